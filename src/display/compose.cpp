@@ -38,7 +38,17 @@ void DrawLayerGroup(Surface& back, void (*draw)(Surface&), int translucent, int 
   BlendSurface(back, work, percent);
 }
 
+bool screenChanged = true;
+
 }  // namespace
+
+void MarkScreenChanged() { screenChanged = true; }
+
+bool TakeScreenChanged() {
+  const bool changed = screenChanged;
+  screenChanged = false;
+  return changed;
+}
 
 void DrawFigureGroup(Surface& target) {
   const LayerState& s = layerState;

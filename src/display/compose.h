@@ -17,6 +17,16 @@ namespace kb {
 //   15 present
 void ComposeScreen();
 
+// Says that something the composition draws has changed outside the run
+// of a scenario line: an effect tick that moved a picture, a fade level, a
+// typed key, a movie frame, a pointer the screen follows.  Code that
+// changes what is shown while the interpreter waits calls it, so that a
+// waiting pass knows the next composition differs from the last one.
+void MarkScreenChanged();
+// Whether MarkScreenChanged was called since the last TakeScreenChanged;
+// clears the mark.
+bool TakeScreenChanged();
+
 // One layer group onto a target surface (back, or a work surface of the
 // transitions), each copied with its colour key.
 void DrawFigureGroup(Surface& target);      // the figure (or its animation frame), then the partial figures
