@@ -7,6 +7,7 @@
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/surface.h"
+#include "text/variable_display.h"
 
 namespace kb {
 
@@ -17,6 +18,8 @@ void RedrawScrolledLayer(LayerId) {}
 void BlendSurface(Surface& dest, const Surface& src, int) { CopyAll(dest, src, true); }
 void DrawTransition(Surface&) {}
 void DrawVariableDisplay(Surface&) {}
+void RedrawVariableDisplay() {}
+void SetVariableDisplayDirty() {}
 void DrawTypingPanel(Surface&) {}
 void DrawClickMark(Surface&) {}
 void DrawFade(Surface&) {}
