@@ -4,6 +4,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #define KB_PIXEL_SIMD 1
 #else
@@ -91,19 +92,46 @@ void RowToRgbPortable(const std::uint8_t* src, std::uint8_t* rgb, int count, con
 
 #if KB_PIXEL_SIMD
 
-// Eight pixels at a time; the caller finishes the rest.
+// Eight pixels at a time; the caller finishes the rest.  Runs wholly of
+// the key are not touched, and runs without it are stored without reading
+// the destination: layers are mostly one or the other.
 int KeyedCopyRow16Simd(std::uint8_t* dst, const std::uint8_t* src, int count, std::uint16_t key) {
   const __m128i k = _mm_set1_epi16(static_cast<short>(key));
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 2 * i));
     const __m128i isKey = _mm_cmpeq_epi16(s, k);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i),
-                     _mm_or_si128(_mm_and_si128(isKey, d), _mm_andnot_si128(isKey, s)));
+    const int keyed = _mm_movemask_epi8(isKey);
+    if (keyed == 0xFFFF) continue;
+    __m128i* d = reinterpret_cast<__m128i*>(dst + 2 * i);
+    if (keyed == 0)
+      _mm_storeu_si128(d, s);
+    else
+      _mm_storeu_si128(d, _mm_or_si128(_mm_and_si128(isKey, _mm_loadu_si128(d)), _mm_andnot_si128(isKey, s)));
   }
   return i;
 }
+
+// The same sixteen pixels at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) int KeyedCopyRow16Avx2(std::uint8_t* dst, const std::uint8_t* src, int count,
+                                                       std::uint16_t key) {
+  const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * i));
+    const __m256i isKey = _mm256_cmpeq_epi16(s, k);
+    const auto keyed = static_cast<unsigned>(_mm256_movemask_epi8(isKey));
+    if (keyed == 0xFFFFFFFFu) continue;
+    __m256i* d = reinterpret_cast<__m256i*>(dst + 2 * i);
+    if (keyed == 0)
+      _mm256_storeu_si256(d, s);
+    else
+      _mm256_storeu_si256(d, _mm256_blendv_epi8(s, _mm256_loadu_si256(d), isKey));
+  }
+  return i;
+}
+
+bool HaveAvx2() { return __builtin_cpu_supports("avx2"); }
 
 __m128i ToneField(__m128i v, const ToneSpec& t, std::uint32_t range) {
   const __m128i quarter = _mm_srli_epi16(v, 2), half = _mm_srli_epi16(v, 1);
@@ -267,7 +295,10 @@ void KeyedCopyRow(std::uint8_t* dst, const std::uint8_t* src, int count, int byt
     const auto k = static_cast<std::uint16_t>(key);
     int i = 0;
 #if KB_PIXEL_SIMD
-    if (UseSimd()) i = KeyedCopyRow16Simd(dst, src, count, k);
+    if (UseSimd()) {
+      if (HaveAvx2()) i = KeyedCopyRow16Avx2(dst, src, count, k);
+      i += KeyedCopyRow16Simd(dst + 2 * i, src + 2 * i, count - i, k);
+    }
 #endif
     for (; i < count; ++i) {
       const std::uint16_t v = Load16(src + 2 * i);

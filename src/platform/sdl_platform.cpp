@@ -157,6 +157,16 @@ class SdlPlatform final : public Platform {
       std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
       return false;
     }
+    if (windowed) {
+      // A window shows the 640x480 picture as it is: SDL's software
+      // renderer copies it into the window without a GL context.  Where GL
+      // has no graphics card behind it (a virtual X server, a machine
+      // without drivers) it is the processor's own GL, which brings a
+      // compiler and takes about 90 MB more; with this a window needs about
+      // 30 MB.  The environment's SDL_RENDER_DRIVER still picks another.
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     std::string caption = Cp932ToUtf8(captionCp932);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (!windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
