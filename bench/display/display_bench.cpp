@@ -3,6 +3,7 @@
 // composition of a busy screen (picture, translucent figure, foreground,
 // topmost, dialogue box, choice window) against a memcpy of as many bytes
 // as the composition writes, measured in the same run.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -29,16 +30,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double MicrosecondsPer(int rounds, const std::function<void()>& work) {
+double MicrosecondsPer(int rounds, const std::function<void()>& work, int runs = 5) {
   work();  // once before timing: caches, first allocations
-  // The best of five runs: the machine is shared.
+  // The best of the runs: the machine is shared.
   double best = 1e30;
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < runs; ++run) {
     const auto start = Clock::now();
     for (int i = 0; i < rounds; ++i) work();
     best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - start).count() / rounds);
   }
   return best;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 // A 640x480 BMP of 24 bits with a pattern in every pixel.
@@ -101,42 +107,45 @@ void Run() {
   const double bmpDraw = MicrosecondsPer(20, [&] { DrawRgbImage(picture, 0, 0, image, 0, 0, 640, 480); });
 
   SetUpBusyScreen();
-  // Bytes written by one composition, and by its presentation alone (the
-  // copy to primary; the conversion to R, G, B is timed on its own).
-  std::uint64_t before = PixelBytesWritten();
-  ComposeScreen();
-  const std::uint64_t composeAndPresentBytes = PixelBytesWritten() - before;
-  before = PixelBytesWritten();
-  PresentScreen();
-  const std::uint64_t presentBytes = PixelBytesWritten() - before;
-  const std::uint64_t composeBytes = composeAndPresentBytes - presentBytes;
-
-  const double whole = MicrosecondsPer(100, [] { ComposeScreen(); });
-  const double present = MicrosecondsPer(100, [] { PresentScreen(); });
-  const double compose = whole - present;
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
-  const double convert =
-      MicrosecondsPer(100, [&] { SurfaceToRgb(surfaceSet.back, displayState.pixelFormat, rgb.data()); });
+  // Bytes written by one composition onto back.
+  const std::uint64_t before = PixelBytesWritten();
+  ComposeBack();
+  const std::uint64_t composeBytes = PixelBytesWritten() - before;
 
   // memcpy of the same bytes, screen by screen between two screen-sized
   // buffers as the composition moves them.
   const std::size_t screenBytes = surfaceSet.back.pixels.size();
   std::vector<std::uint8_t> from(screenBytes, 1), to(screenBytes, 2);
-  const double copy = MicrosecondsPer(100, [&] {
+  auto copy = [&] {
     for (std::uint64_t done = 0; done < composeBytes;) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(screenBytes, composeBytes - done));
       std::memcpy(to.data(), from.data(), n);
       done += n;
     }
-  });
+  };
+  // The machine is shared: the two are timed in turns, and the medians of
+  // the times and of the ratios of each pair are reported.
+  std::vector<double> composeTimes, copyTimes, ratios;
+  for (int i = 0; i < 301; ++i) {
+    const double c = MicrosecondsPer(1, [] { ComposeBack(); }, 1);
+    const double m = MicrosecondsPer(1, copy, 1);
+    composeTimes.push_back(c);
+    copyTimes.push_back(m);
+    ratios.push_back(c / m);
+  }
+  const double compose = Median(composeTimes), memcpyTime = Median(copyTimes), ratio = Median(ratios);
+  const double present = MicrosecondsPer(50, [] { PresentScreen(); });
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
+  const double convert =
+      MicrosecondsPer(50, [&] { SurfaceToRgb(surfaceSet.back, displayState.pixelFormat, rgb.data()); });
 
   std::printf("640x480 JPEG into a layer (decode and convert):  %8.1f us\n", jpeg);
   std::printf("640x480 BMP of 24 bits, decoded:                 %8.1f us\n", bmpDecode);
   std::printf("640x480 picture drawn into a 16-bit surface:     %8.1f us\n", bmpDraw);
   std::printf("busy screen composed onto back:                  %8.1f us (%.2f screens of bytes written)\n",
               compose, static_cast<double>(composeBytes) / static_cast<double>(screenBytes));
-  std::printf("memcpy of the same bytes:                        %8.1f us\n", copy);
-  std::printf("ratio composition / memcpy:                      %8.2f\n", compose / copy);
+  std::printf("memcpy of the same bytes:                        %8.1f us\n", memcpyTime);
+  std::printf("ratio composition / memcpy (median of pairs):    %8.2f\n", ratio);
   std::printf("present (copy to primary, R, G, B conversion):   %8.1f us, of which the conversion %.1f us\n",
               present, convert);
   ReleaseSurfaces();

@@ -108,6 +108,12 @@ void DrawTopmostLayer(Surface& target) {
 
 void ComposeScreen() {
   if (waitState.halted) return;
+  if (!surfaceSet.back.Exists()) return;
+  ComposeBack();
+  PresentScreen();                                                                     // 15
+}
+
+void ComposeBack() {
   Surface& back = surfaceSet.back;
   if (!back.Exists()) return;
   const LayerState& s = layerState;
@@ -125,7 +131,6 @@ void ComposeScreen() {
   DrawClickMark(back);                                                                 // 12
   DrawFade(back);                                                                      // 13
   DrawPseudoCursor(back);                                                              // 14
-  PresentScreen();                                                                     // 15
 }
 
 }  // namespace kb

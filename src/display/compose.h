@@ -32,6 +32,8 @@ namespace kb {
 //   12 click mark               13 fade             14 pseudo-cursor
 //   15 present
 void ComposeScreen();
+// Steps 1 to 14 alone: the screen composed onto back, not presented.
+void ComposeBack();
 
 // Says that something the composition draws has changed outside the run
 // of a scenario line: an effect tick that moved a picture, a fade level, a
