@@ -4,10 +4,12 @@
 // CopyRect, Darken, Lighten, SurfaceToRgb) clip their rectangles first and
 // hand over rows that lie inside their surfaces.
 //
-// Each routine exists twice: a portable loop, and a form that works on 8
-// pixels at once with the SSE2 instructions every x86-64 processor has.
-// Both give the same bytes as the plain per-pixel arithmetic; a test
-// compares every form with it on random surfaces of each pixel format.
+// Each routine exists twice: a portable loop, and a SIMD form that works on
+// 8 pixels at once with the SSE2 instructions every x86-64 processor has
+// (keyed copies take 16 with AVX2, and the conversion to R, G, B shuffles
+// bytes with SSSE3, where the processor has them; it is asked at run time).
+// Both forms give the same bytes as the plain per-pixel arithmetic; a test
+// compares each with it on random surfaces of every pixel format.
 #include <cstdint>
 
 #include "display/surface.h"
