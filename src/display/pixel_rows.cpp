@@ -266,6 +266,7 @@ void UsePixelCode(PixelCode code) {
 bool PixelCodeAvailable(PixelCode code) { return code == PixelCode::Portable || KB_PIXEL_SIMD; }
 
 std::uint64_t PixelBytesWritten() { return bytesWritten; }
+void CountPixelBytes(std::uint64_t bytes) { bytesWritten += bytes; }
 
 void FillRow(std::uint8_t* row, int count, int bytesPerPixel, std::uint32_t pixel) {
   if (count <= 0) return;

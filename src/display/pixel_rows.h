@@ -59,7 +59,9 @@ RgbConversion PrepareRgbConversion(const PixelFormat& format);
 void RowToRgb(const std::uint8_t* src, std::uint8_t* rgb, int count, const RgbConversion& conversion);
 
 // Bytes written by these routines since the start: the benchmark compares
-// the composition with a memcpy of as many bytes.
+// the composition with a memcpy of as many bytes.  A row routine added
+// elsewhere (a blend, a wipe) counts what it writes with CountPixelBytes.
 std::uint64_t PixelBytesWritten();
+void CountPixelBytes(std::uint64_t bytes);
 
 }  // namespace kb
