@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::string_view kFolder = "merofont";
 
-void Box(std::string_view text) { GetPlatform().ShowMessageBox(gameConfig.caption.view(), text, MessageButtons::Ok); }
+void Box(std::string_view text) {
+  GetPlatform().ShowMessageBox(gameConfig.caption.view(), text, MessageButtons::Ok);
+}
 
 bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
   if (name.size() < suffix.size()) return false;
@@ -47,8 +49,8 @@ void TraceFont(std::string_view op, std::string_view name) {
 }  // namespace
 
 bool IsFontFileName(std::string_view name) {
-  return name.size() > 4 &&
-         (EndsWithIgnoringCase(name, ".ttf") || EndsWithIgnoringCase(name, ".ttc") || EndsWithIgnoringCase(name, ".fon"));
+  return name.size() > 4 && (EndsWithIgnoringCase(name, ".ttf") || EndsWithIgnoringCase(name, ".ttc") ||
+                             EndsWithIgnoringCase(name, ".fon"));
 }
 
 void RegisterGameFonts() {
@@ -67,13 +69,15 @@ void RegisterGameFonts() {
       return;
     }
     if (entry.isFolder) {
-      Box(Format(first ? "●フォントフォルダでのミス\n\n「merofont」内にはフォルダを作らないで下さい\n「%s」"_sj
-                       : "●フォントフォルダでのミス\n\n「merofont」内にはフォルダを作らないでください\n「%s」"_sj,
-                 {std::string_view(entry.name)}));
+      Box(Format(
+          first ? "●フォントフォルダでのミス\n\n「merofont」内にはフォルダを作らないで下さい\n「%s」"_sj
+                : "●フォントフォルダでのミス\n\n「merofont」内にはフォルダを作らないでください\n「%s」"_sj,
+          {std::string_view(entry.name)}));
     } else if (IsFontFileName(entry.name) && entry.name.size() <= FixedText<kFontFileNameBytes>::kCapacity) {
       fontFolder.names[static_cast<std::size_t>(accepted++)].Set(entry.name);
     } else {
-      Box(Format("●フォントファイルでのミス\n\n「%s」は\nフォントファイルではありません"_sj, {std::string_view(entry.name)}));
+      Box(Format("●フォントファイルでのミス\n\n「%s」は\nフォントファイルではありません"_sj,
+                 {std::string_view(entry.name)}));
     }
     first = false;
   }

@@ -26,15 +26,16 @@ inline constexpr int kVariableDisplayRowHeight = 20;
 
 struct VariableDisplay {
   int on = 0;  // composed onto the screen
-  std::array<FixedText<kDisplayLineBytes>, kMaxDisplayLines> lines;  // as written, references unexpanded
+  // The display lines as written, references unexpanded.
+  std::array<FixedText<kDisplayLineBytes>, kMaxDisplayLines> lines;
   int lineCount = 0;
-  int x = 20, y = 20;  // top-left corner on the screen
-  int margin = 10;     // inner margin in pixels
-  int width = 0;       // measured at each redraw: the widest text and both margins
-  int backing = 1;       // a backing is laid under the box
-  int backingLevel = 2;  // 0 solid, 1 strong, 2 normal, 3 weak
-  int backingWhite = 0;  // "白": the backing lightens instead of darkening
-  int dirty = 0;         // VariableDisplayDirty: the next composition redraws first
+  int x = 20, y = 20;                       // top-left corner on the screen
+  int margin = 10;                          // inner margin in pixels
+  int width = 0;                            // measured at each redraw: the widest text and both margins
+  int backing = 1;                          // a backing is laid under the box
+  int backingLevel = 2;                     // 0 solid, 1 strong, 2 normal, 3 weak
+  int backingWhite = 0;                     // "白": the backing lightens instead of darkening
+  int dirty = 0;                            // VariableDisplayDirty: the next composition redraws first
   FixedText<256> face{"ＭＳ ゴシック"_sj};  // "＃変数表示フォント"
   FontHandle font = kNoFont;                // remade at every redraw
 };

@@ -34,7 +34,8 @@ std::string Numbered(int i) {
 
 // Font files f01.ttf … fNN.ttf of the families KbFolder01 … KbFolderNN.
 void WriteFonts(const TempFolder& game, int count) {
-  for (int i = 1; i <= count; ++i) game.WriteBytes("merofont/f" + Numbered(i).substr(8) + ".ttf", BitmapFont(Numbered(i)));
+  for (int i = 1; i <= count; ++i)
+    game.WriteBytes("merofont/f" + Numbered(i).substr(8) + ".ttf", BitmapFont(Numbered(i)));
 }
 
 const std::string kSubfolderFirst =
@@ -55,8 +56,10 @@ TEST(FontFolder, WhichFilesBecomeFontsAndWhatIsSaid) {
     std::vector<std::string> added;
   } cases[] = {
       {"no folder", [](const TempFolder&) {}, {}, {}},
-      {"a file named merofont", [](const TempFolder& g) { g.WriteBytes("merofont", BitmapFont("KbFolder01")); },
-       {}, {}},
+      {"a file named merofont",
+       [](const TempFolder& g) { g.WriteBytes("merofont", BitmapFont("KbFolder01")); },
+       {},
+       {}},
       {"capital and .fon endings",
        [](const TempFolder& g) {
          g.WriteBytes("merofont/A.TTF", BitmapFont("KbFolder01"));
@@ -101,7 +104,8 @@ TEST(FontFolder, WhichFilesBecomeFontsAndWhatIsSaid) {
     EXPECT_EQ(boxes, c.boxes);
 
     std::vector<std::string> added, removed;
-    for (const auto& e : run.Events("font")) (e.Text("op") == "add" ? added : removed).push_back(e.Text("file"));
+    for (const auto& e : run.Events("font"))
+      (e.Text("op") == "add" ? added : removed).push_back(e.Text("file"));
     std::vector<std::string> expected = c.added;
     if (std::string(c.name) == "21 fonts")
       for (int i = 1; i <= 21; ++i) expected.push_back("f" + Numbered(i).substr(8) + ".ttf");

@@ -61,7 +61,7 @@ TEST_F(TextCommands, TheFaceRuleForEachCommand) {
       {"明朝", "ＭＳ Ｐ明朝", true},
       {"明朝　固定", "ＭＳ 明朝", true},
       {"太いゴシック", "太いゴシック", false},  // ゴシック only later in the line: a name of its own
-      {"IPAMincho", "IPAMincho", true},           // an installed family by its own name
+      {"IPAMincho", "IPAMincho", true},         // an installed family by its own name
       {"どこにもない書体", "どこにもない書体", false},
   };
   for (const auto& c : commands) {

@@ -34,8 +34,8 @@ bool Near(const Frame::Pixel& p, int r, int g, int b) {
 ::testing::AssertionResult PixelIs(const Frame& f, int x, int y, int r, int g, int b) {
   const Frame::Pixel p = f.At(x, y);
   if (Near(p, r, g, b)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is (" << p.r << ", " << p.g << ", " << p.b
-                                       << "), expected about (" << r << ", " << g << ", " << b << ")";
+  return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is (" << p.r << ", " << p.g << ", "
+                                       << p.b << "), expected about (" << r << ", " << g << ", " << b << ")";
 }
 
 // Pixels of the light text colour in columns [x0, x1] of the rows [y0, y1].
@@ -56,8 +56,8 @@ TEST(VariableDisplayFrames, BorderTextNumbersAndBackings) {
             "＃変数表示半透明オフ\n＃クリック待ち\n＃変数表示半透明黒\n＃半透明オフ\n＃クリック待ち\n"
             "＃半透明\n＃変数表示位置\n300\n200\n＃クリック待ち\n＃変数表示オフ\n＃クリック待ち\n");
   std::string script;
-  for (const char* shot : {"shown", "changed", "strong", "weak", "solid", "white", "none", "switch-off", "moved",
-                           "off"})
+  for (const char* shot :
+       {"shown", "changed", "strong", "weak", "solid", "white", "none", "switch-off", "moved", "off"})
     script += std::string("wait\nshot ") + shot + ".png\nclick 1 1\n";
   auto run = RunHeadless(game.path(), script);
   ASSERT_EQ(run.exitCode, 0) << run.stderrText;
@@ -85,8 +85,8 @@ TEST(VariableDisplayFrames, BorderTextNumbersAndBackings) {
   const struct {
     const char* shot;
     int level;
-  } backings[] = {{"strong", kGrey / 4}, {"weak", kGrey * 3 / 4}, {"solid", 0},
-                  {"white", kGrey / 2 + 128}, {"none", kGrey}, {"switch-off", 0}};
+  } backings[] = {{"strong", kGrey / 4},      {"weak", kGrey * 3 / 4}, {"solid", 0},
+                  {"white", kGrey / 2 + 128}, {"none", kGrey},         {"switch-off", 0}};
   for (const auto& b : backings)
     EXPECT_TRUE(PixelIs(run.Shot(std::string(b.shot) + ".png"), 25, 52, b.level, b.level, b.level)) << b.shot;
 
