@@ -20,7 +20,7 @@ void Tone(Surface& s, int x, int y, int w, int h, int level, bool toWhite) {
   int x0 = std::max(x, 0), y0 = std::max(y, 0);
   int x1 = std::min(x + w, s.width), y1 = std::min(y + h, s.height);
   if (x0 >= x1 || y0 >= y1) return;
-  const ToneSpec tone{displayState.pixelFormat, level, toWhite};
+  const ToneChange tone{displayState.pixelFormat, level, toWhite};
   // 16-bit pixels are handled in pairs from the left edge of the
   // rectangle: with an odd width the last one stays.
   const int count = s.bytesPerPixel == 3 ? x1 - x0 : (x1 - x0) / 2 * 2;

@@ -60,7 +60,7 @@ void Fields(const PixelFormat& f, Field out[3]) {
 }
 
 // Bits outside the three fields come out 0.
-void ToneRow16Portable(std::uint8_t* row, int count, const ToneSpec& t, int from) {
+void ToneRow16Portable(std::uint8_t* row, int count, const ToneChange& t, int from) {
   Field fields[3];
   Fields(t.format, fields);
   for (int i = from; i < count; ++i) {
@@ -72,7 +72,7 @@ void ToneRow16Portable(std::uint8_t* row, int count, const ToneSpec& t, int from
   }
 }
 
-void ToneBytesPortable(std::uint8_t* row, int bytes, const ToneSpec& t, int from) {
+void ToneBytesPortable(std::uint8_t* row, int bytes, const ToneChange& t, int from) {
   for (int i = from; i < bytes; ++i) row[i] = static_cast<std::uint8_t>(Toned(row[i], 256, t.level, t.toWhite));
 }
 
@@ -133,7 +133,7 @@ __attribute__((target("avx2"))) int KeyedCopyRow16Avx2(std::uint8_t* dst, const 
 
 bool HaveAvx2() { return __builtin_cpu_supports("avx2"); }
 
-__m128i ToneField(__m128i v, const ToneSpec& t, std::uint32_t range) {
+__m128i ToneField(__m128i v, const ToneChange& t, std::uint32_t range) {
   const __m128i quarter = _mm_srli_epi16(v, 2), half = _mm_srli_epi16(v, 1);
   if (!t.toWhite) {
     switch (t.level) {
@@ -150,7 +150,7 @@ __m128i ToneField(__m128i v, const ToneSpec& t, std::uint32_t range) {
   }
 }
 
-int ToneRow16Simd(std::uint8_t* row, int count, const ToneSpec& t) {
+int ToneRow16Simd(std::uint8_t* row, int count, const ToneChange& t) {
   Field fields[3];
   Fields(t.format, fields);
   __m128i masks[3], shifts[3];
@@ -171,7 +171,7 @@ int ToneRow16Simd(std::uint8_t* row, int count, const ToneSpec& t) {
   return i;
 }
 
-int ToneBytesSimd(std::uint8_t* row, int bytes, const ToneSpec& t) {
+int ToneBytesSimd(std::uint8_t* row, int bytes, const ToneChange& t) {
   const __m128i low6 = _mm_set1_epi8(0x3F), low7 = _mm_set1_epi8(0x7F);
   int i = 0;
   for (; i + 16 <= bytes; i += 16) {
@@ -315,7 +315,7 @@ void KeyedCopyRow(std::uint8_t* dst, const std::uint8_t* src, int count, int byt
   }
 }
 
-void ToneRow(std::uint8_t* row, int count, const ToneSpec& tone) {
+void ToneRow(std::uint8_t* row, int count, const ToneChange& tone) {
   if (count <= 0) return;
   const int bpp = tone.format.bytesPerPixel;
   bytesWritten += static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(bpp);

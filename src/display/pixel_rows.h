@@ -25,7 +25,7 @@ bool PixelCodeAvailable(PixelCode code);
 
 // The tone change of Darken and Lighten for one pixel format and level
 // (1 strong, 2 normal, 3 weak).
-struct ToneSpec {
+struct ToneChange {
   PixelFormat format;
   int level = 2;
   bool toWhite = false;
@@ -38,7 +38,7 @@ void FillRow(std::uint8_t* row, int count, int bytesPerPixel, std::uint32_t pixe
 void KeyedCopyRow(std::uint8_t* dst, const std::uint8_t* src, int count, int bytesPerPixel, std::uint32_t key);
 // count pixels of a 16-bit surface, or count pixels' bytes of a 24-bit one,
 // changed channel by channel.
-void ToneRow(std::uint8_t* row, int count, const ToneSpec& tone);
+void ToneRow(std::uint8_t* row, int count, const ToneChange& tone);
 // A plain copy of bytes (the rows may overlap).
 void CopyRow(std::uint8_t* dst, const std::uint8_t* src, int bytes);
 
