@@ -6,6 +6,7 @@
 #include "base/sjis_literal.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
+#include "media/movie.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
 #include "platform/files.h"
@@ -135,6 +136,7 @@ std::string ProgramFolder() {
 }  // namespace
 
 void ResetAllState() {
+  ReleaseMovie();
   waitState = WaitState{};
   frameState = FrameState{};
   gameConfig = GameConfig{};
