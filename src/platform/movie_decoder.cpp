@@ -498,7 +498,11 @@ struct MovieDecoder::Impl {
   }
 };
 
-MovieDecoder::MovieDecoder() : impl_(std::make_unique<Impl>()) {}
+MovieDecoder::MovieDecoder() : impl_(std::make_unique<Impl>()) {
+  // A damaged movie is played as far as it goes; the decoders' complaints
+  // about it are of no use to a player.
+  av_log_set_level(AV_LOG_FATAL);
+}
 MovieDecoder::~MovieDecoder() = default;
 
 MovieSetupStep MovieDecoder::Open(std::string_view cp932Path, MoviePixels pixels) {
