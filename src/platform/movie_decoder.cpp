@@ -153,6 +153,7 @@ struct MovieDecoder::Impl {
 
   // Playing.
   std::deque<AVPacket*> videoPackets;
+  bool started = false;
   bool demuxEnded = false;
   bool videoFlushed = false;
   bool videoEnded = false;
@@ -197,6 +198,7 @@ struct MovieDecoder::Impl {
     videoIndex = soundIndex = -1;
     originMs = 0;
     frameDurationMs = 40;
+    started = false;
   }
 
   MovieSetupStep Open(std::string_view cp932Path, MoviePixels pixels) {
@@ -318,10 +320,19 @@ struct MovieDecoder::Impl {
 
   void Start() {
     if (!format) return;
-    av_seek_frame(format, -1, format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time,
-                  AVSEEK_FLAG_BACKWARD);
-    if (video) avcodec_flush_buffers(video);
-    if (sound) avcodec_flush_buffers(sound);
+    // A freshly opened file is at its start already (the packets read to
+    // find its streams are kept for playing); only a second start seeks.
+    if (started) {
+      av_seek_frame(format, -1, format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time,
+                    AVSEEK_FLAG_BACKWARD);
+      if (video) avcodec_flush_buffers(video);
+      if (sound) avcodec_flush_buffers(sound);
+      if (voice && mixer) {
+        mixer->Remove(voice.get());
+        voice = std::make_shared<MovieSound>();
+      }
+    }
+    started = true;
     for (AVPacket* p : videoPackets) av_packet_free(&p);
     videoPackets.clear();
     demuxEnded = videoFlushed = videoEnded = soundFlushed = soundEnded = framePending = false;
@@ -488,7 +499,10 @@ struct MovieDecoder::Impl {
   }
 
   std::uint32_t MsUntilNextFrame() {
-    if (!format || !framePending) return 0;
+    if (!format) return 0;
+    // No picture waits: the last one is up and the end (or the sound's
+    // end) is awaited, which a short sleep does not miss.
+    if (!framePending) return kMaxSleepMs;
     const std::int64_t wait = FrameMs(frame) - ClockMs();
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(wait, 0, kMaxSleepMs));
   }
