@@ -4,6 +4,7 @@
 // tone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/files.h"
+#include "platform/movie_decoder.h"
 #include "support/game_fixture.h"
 #include "support/wav_file.h"
 
@@ -218,6 +221,55 @@ TEST(Movie, DamagedMoviesEndWhereTheirDataEnds) {
   EXPECT_LT(movies[1].t, 1700);
   EXPECT_EQ(movies[3].Text("op"), "end");
   EXPECT_LT(movies[3].t, 5000);
+}
+
+TEST(Movie, PackedGamesNameMoviesWithTheirExtension) {
+  TempFolder game;
+  std::string scenario = kbtest::Sjis("＃ムービー\nsilent\n＃クリック待ち\n");
+  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
+  game.WriteBytes("start.st1", scenario);
+  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+  // Movies are not scrambled: the file plays as it is.
+  game.WriteBytes("silent.sa1", ReadWhole(kTestMovies + "silent.mpg"));
+  auto run = RunHeadless(game.path(), "wait\nadvance 1100\n");
+  const auto movies = run.Events("movie");
+  ASSERT_EQ(movies.size(), 2u);
+  EXPECT_EQ(movies[0].Text("file"), "silent.sa1");
+}
+
+// A machine too slow to show every frame: the decoder is asked for frames
+// only every 200 ms.  It shows the newest frame due and skips the others,
+// while the sound plays on without a gap.
+class MovieDecoderTest : public kbtest::HeadlessAudioTest {};
+
+TEST_F(MovieDecoderTest, FramesAreSkippedNeverTheSound) {
+  folder.WriteBytes("bars.mpg", ReadWhole(kDemoMovie));
+  kb::SetGameFolder(folder.path());
+  kb::MovieDecoder movie;
+  ASSERT_EQ(movie.Open("bars.mpg", kb::MoviePixels::Rgb888), kb::MovieSetupStep::Done);
+  movie.Start();
+  std::vector<std::uint8_t> pixels(640 * 3 * 480);
+  int shown = 0;
+  bool ended = false;
+  for (int step = 0; step < 20 && !ended; ++step) {
+    const auto result = movie.Update(pixels.data(), 640 * 3);
+    if (result == kb::MovieDecoder::FrameResult::NewFrame) {
+      ++shown;
+      // The frame due: 5 × step, the last (74) at the end.  Its blocks
+      // are read from the B, G, R bytes.
+      int n = 0;
+      for (int bit = 0; bit < 8; ++bit) n = n * 2 + (pixels[(400 * 640 + bit * 80 + 40) * 3] > 128 ? 1 : 0);
+      EXPECT_EQ(n, std::min(step * 5, 74)) << "step " << step;
+    }
+    ended = result == kb::MovieDecoder::FrameResult::Ended;
+    headless->AdvanceClock(200);
+  }
+  EXPECT_TRUE(ended);
+  // One frame per update: frames 0, 5, 10 … 70, then the last one.
+  EXPECT_EQ(shown, 16);
+  movie.Close();
+  const kbtest::WavFile wav = Recorded();
+  for (int ms = 0; ms < 2950; ms += 50) EXPECT_GT(Rms(wav, ms, ms + 50), 1000) << ms;
 }
 
 }  // namespace
