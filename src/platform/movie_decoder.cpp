@@ -38,6 +38,9 @@ constexpr int kMaxFrameSide = 8192;
 // A waiting loop sleeps at most this long, so the sound is refilled in time.
 constexpr std::uint32_t kMaxSleepMs = 10;
 constexpr int kReadBufferBytes = 32 * 1024;
+// Sound that waits this long without being taken means a sound output
+// that stopped.
+constexpr std::int32_t kStalledSoundMs = 1000;
 
 // The movie's sound on its way to the mixer: stereo 16-bit frames at the
 // mixer's rate, queued by the main thread and taken by the audio side.
@@ -169,6 +172,8 @@ struct MovieDecoder::Impl {
   bool soundClockDone = false;  // the sound has played out: ticks go on from it
   std::int64_t soundEndMs = 0;
   std::uint32_t soundEndTick = 0;
+  std::uint64_t lastPlayed = 0;  // the sound played when last looked at …
+  std::uint32_t lastPlayedTick = 0;  // … and the tick count then
   std::vector<std::int16_t> soundOut;
 
   ~Impl() { Release(); }
@@ -340,8 +345,10 @@ struct MovieDecoder::Impl {
     soundSkipFrames = 0;
     framesDrawn = 0;
     soundClockDone = false;
+    lastPlayed = 0;
     lastFrameMs = 0;
     startTick = GetPlatform().Ticks();
+    lastPlayedTick = startTick;
     if (voice) {
       // Sound from the first mixed block on: it is decoded before it enters.
       FillSound();
@@ -438,7 +445,15 @@ struct MovieDecoder::Impl {
     const std::uint32_t now = GetPlatform().Ticks();
     if (voice && !soundClockDone) {
       const bool playedOut = soundEnded && voice->Buffered() == 0;
-      if (!voice->Detached() && !playedOut) return FramesToMs(voice->Played());
+      const std::uint64_t played = voice->Played();
+      if (played != lastPlayed || voice->Buffered() == 0) {
+        lastPlayed = played;
+        lastPlayedTick = now;
+      }
+      // A sound output that has stopped taking sound (while sound waits
+      // for it) no longer keeps the time: the ticks go on from it.
+      const bool stalled = static_cast<std::int32_t>(now - lastPlayedTick) > kStalledSoundMs;
+      if (!voice->Detached() && !playedOut && !stalled) return FramesToMs(played);
       soundClockDone = true;
       soundEndMs = FramesToMs(voice->Played());
       soundEndTick = now;
