@@ -115,14 +115,15 @@ TEST(Movie, PlaysToItsEndInTimeWithItsSoundThenTheScenarioGoesOn) {
 
 TEST(Movie, ClicksAndKeysChangeNothingEscEndsTheGame) {
   TempFolder game;
-  game.WriteBytes("bars.mpg", ReadWhole(kDemoMovie));
+  game.WriteBytes("bars.webm", ReadWhole(kTestMovies + "bars.webm"));
   // The dialogue box stays up under the movie and shows again after it,
   // unless a key (Ctrl hides it) or a click got through.
   game.WriteText("rc.txt", "＃続き\n");
-  QuietGame(game, "＃右クリックシナリオ\nrc.txt\n＃セリフ\nこんにちは\n\n＃ムービー\nbars.mpg\n＃クリック待ち\n＃続き\n");
-  const std::string plain = "wait\nclick 5 5\nwait\nadvance 500\nadvance 500\nadvance 2500\nwait\n";
-  const std::string busy = "wait\nclick 5 5\nwait\nadvance 500\nclick 320 240\nkey ENTER\nkey SPACE\nrclick 10 10\n"
-                           "key CTRL\nadvance 500\nadvance 2500\nwait\n";
+  QuietGame(game, "＃右クリックシナリオ\nrc.txt\n＃セリフ\nこんにちは\n\n＃ムービー\nbars.webm\n＃クリック待ち\n＃続き\n");
+  // Each script stops soon after the movie's end (about 1000 ms).
+  const std::string plain = "wait\nclick 5 5\nwait\nadvance 300\nadvance 300\nadvance 500\n";
+  const std::string busy = "wait\nclick 5 5\nwait\nadvance 300\nclick 320 240\nkey ENTER\nkey SPACE\nrclick 10 10\n"
+                           "key CTRL\nadvance 300\nadvance 500\n";
   auto a = RunHeadless(game.path(), plain);
   auto b = RunHeadless(game.path(), busy);
   const auto presentsA = a.Events("present"), presentsB = b.Events("present");
@@ -135,9 +136,9 @@ TEST(Movie, ClicksAndKeysChangeNothingEscEndsTheGame) {
   EXPECT_TRUE(b.Events("error").empty());
   ASSERT_EQ(b.Events("movie").size(), 2u);
 
-  auto esc = RunHeadless(game.path(), "wait\nclick 5 5\nwait\nadvance 500\nkey ESC\nadvance 100\n");
+  auto esc = RunHeadless(game.path(), "wait\nclick 5 5\nwait\nadvance 300\nkey ESC\nadvance 100\n");
   ASSERT_EQ(esc.Events("exit").size(), 1u);
-  EXPECT_EQ(esc.Events("exit")[0].t, 500);
+  EXPECT_EQ(esc.Events("exit")[0].t, 300);
   EXPECT_EQ(esc.Events("movie").size(), 1u);  // started, never ended
   EXPECT_EQ(esc.Events("sweeper").size(), 1u);
 }
@@ -191,7 +192,7 @@ TEST(Movie, ContainersOldAndNew) {
     TempFolder game;
     game.WriteBytes(name, ReadWhole(kTestMovies + name));
     QuietGame(game, std::string("＃ムービー\n") + name + "\n＃クリック待ち\n");
-    auto run = RunHeadless(game.path(), "wait\nadvance 500\nshot half.png\nadvance 1000\n",
+    auto run = RunHeadless(game.path(), "wait\nadvance 500\nshot half.png\nadvance 620\n",
                            {"--pixel-format", "555"});
     const Frame f = run.Shot("half.png");
     ExpectBars(f);
@@ -211,7 +212,7 @@ TEST(Movie, DamagedMoviesEndWhereTheirDataEnds) {
   for (std::size_t i = 4000; i < noisy.size(); i += 7) noisy[i] = static_cast<char>(noisy[i] * 31 + 17);
   game.WriteBytes("noisy.mpg", noisy);
   QuietGame(game, "＃ムービー\ncut.mpg\n＃ムービー\nnoisy.mpg\n＃クリック待ち\n");
-  auto run = RunHeadless(game.path(), "wait\nadvance 5000\n");
+  auto run = RunHeadless(game.path(), "wait\nadvance 2500\n");
   ASSERT_EQ(run.exitCode, 0) << run.stderrText;
   const auto movies = run.Events("movie");
   ASSERT_EQ(movies.size(), 4u);
@@ -220,7 +221,7 @@ TEST(Movie, DamagedMoviesEndWhereTheirDataEnds) {
   EXPECT_LT(movies[1].Number("frames"), 40);
   EXPECT_LT(movies[1].t, 1700);
   EXPECT_EQ(movies[3].Text("op"), "end");
-  EXPECT_LT(movies[3].t, 5000);
+  EXPECT_LT(movies[3].t, 2500);
 }
 
 TEST(Movie, PackedGamesNameMoviesWithTheirExtension) {
