@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char name[] = "/tmp/kb_fuzz_movieXXXXXX";
   if (!mkdtemp(name)) std::abort();
   folder = name;
+  std::atexit([] { std::filesystem::remove_all(folder); });
   kb::SetGameFolder(folder);
   return 0;
 }
