@@ -6,6 +6,7 @@
 #include "base/sjis_literal.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
+#include "media/movie.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
 #include "platform/files.h"
@@ -137,6 +138,7 @@ std::string ProgramFolder() {
 }  // namespace
 
 void ResetAllState() {
+  ReleaseMovie();
   waitState = WaitState{};
   frameState = FrameState{};
   gameConfig = GameConfig{};
