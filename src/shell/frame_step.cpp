@@ -4,6 +4,7 @@
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
+#include "media/sound.h"
 #include "platform/platform.h"
 #include "script/call_stack.h"
 #include "script/choices.h"
@@ -41,6 +42,7 @@ void EndOfScenario() {
     frameState.restarted = 1;
     ClearVariables();
     ResetLayersForRestart();
+    ResetMediaForRestart();
     dialogueBox.shown = 0;
     // The store still holds the start scenario: it is not read again.
     return;
@@ -95,6 +97,7 @@ int FrameStep() {
     if (!frameState.balanceChecked && !frameState.restarted) CheckBlockBalance();
   }
   ChoiceTimerTick();
+  PollMedia();
   frameState.textPageHidden = (dialogueBox.hiddenByPlayer && textPage.inUse) ? 1 : 0;
   PointerTest();
   UpdateCursor();

@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "display/surface_set.h"
+#include "media/sound.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -53,13 +54,9 @@ void EndGame() {
   // meet; the game ends once.
   if (shellState.gameEnded) return;
   shellState.gameEnded = 1;
-  // 1. Sounds: the simple playback, the wave, CD and music devices (each
-  //    result ignored; nothing plays in this version yet).
-  // 2. The MIDI copy.
-  DeleteIfFile("MID_CPY");
-  // 3. MP3: the device, or the internal player (nothing plays yet).
-  // 4. The unscrambled MP3 and JPEG copies.
-  DeleteIfFile("MP3_DECO");
+  // 1-4. Sounds and music stop, the devices and the internal MP3 player
+  //    close, the MIDI and MP3 copies are deleted; then the JPEG copy.
+  EndSound();
   DeleteIfFile("jp_deco");
   // 5. The typing game's sound images (none yet).
   // 6. The sweeper.

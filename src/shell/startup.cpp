@@ -6,6 +6,7 @@
 #include "base/sjis_literal.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
+#include "media/sound.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
 #include "platform/files.h"
@@ -155,6 +156,7 @@ void ResetAllState() {
   ClearVariables();
   displayState = DisplayState{};
   layerState = LayerState{};
+  ResetSoundState();
   ReleaseSurfaces();
   scenarioStore.lineCount = 0;
   programCounter = 0;
@@ -206,6 +208,9 @@ int RunProgram(const RunOptions& options) {
   choiceWindow.face.Set("ＭＳ ゴシック"_sj);
   gameConfig.variableFace.Set("ＭＳ ゴシック"_sj);
   gameConfig.typingFace.Set("ＭＳ Ｐゴシック"_sj);
+
+  // 13. The internal MP3 player plays into the wave output device.
+  WireMp3Player();
 
   // 14. Scrambled saves.
   if (gameConfig.saveKey && packedMode.packed) gameConfig.scrambledSaves = 1;
