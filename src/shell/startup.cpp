@@ -195,9 +195,12 @@ int RunProgram(const RunOptions& options) {
   if (!gameConfig.noticeOff) ShowDisplayNotice();
   if (gameConfig.askMp3Mode) AskMp3Mode();
 
-  // 9. Wave channels: the mixer offers as many as the game plays, so the
-  // single-channel notice is never armed.  Plain mode then asks for the
-  // colour depth of a full-screen game.
+  // 9. Wave channels: the mixer offers as many as the game plays (a test
+  // may report a single one), so the single-channel notice, shown at the
+  // first MP3 command, is armed only then, unless the configuration file
+  // has "＃チャンク".  Plain mode then asks for the colour depth of a
+  // full-screen game.
+  if (options.waveOutputs < 2 && !gameConfig.waveChannelKey) gameConfig.singleChannelNoticePending = 1;
   if (!packedMode.packed && gameConfig.windowMode == 0 && !AskColourDepth()) return 0;
 
   // 11. The window and the display.

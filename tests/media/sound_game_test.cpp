@@ -236,6 +236,24 @@ TEST(Music, MediaControlMp3FailureShowsItsNoticeOnce) {
             (std::vector<std::string>{"play MP3 from 0= 263", "play MP3 from 0= 263", "play MP3 from 0= 0"}));
 }
 
+TEST(Music, TheSingleChannelNoticeComesAtTheFirstMp3CommandUnlessTheKeyIsSet) {
+  // "のパス" shows it just as a playing "＃ＭＰ３" would; once.
+  for (const bool key : {false, true}) {
+    SoundGame game("＃ＭＰ３のパス\n\n＃ＭＰ３\ntune.mp3\n＃ＭＰ３止め\n＃クリック待ち\n");
+    if (key) game.folder.WriteText("mero.ini", "＃チャンク\n");
+    auto run = game.Play(std::string("answer ok\nanswer ok\nwait\n") + (key ? "" : "click 1 1\nwait\n"),
+                         {"--wave-outputs", "1"});
+    const std::vector<std::string> expected =
+        key ? std::vector<std::string>{"play mp3 tune.mp3", "stop mp3 tune.mp3"}
+            : std::vector<std::string>{"notice", "play mp3 tune.mp3", "stop mp3 tune.mp3"};
+    EXPECT_EQ(Story(run), expected) << (key ? "with" : "without") << " the key";
+    if (!key) {
+      ASSERT_EQ(run.Events("notice").size(), 1u);
+      EXPECT_EQ(run.Events("notice")[0].Text("first"), "●注意");
+    }
+  }
+}
+
 TEST(Music, MidiWithoutASoundFontSaysWhatToInstall) {
   SoundGame game("＃ＭＩＤＩ\ntune.mid\n");
   setenv("KATARIBEDORI_SOUNDFONT", "/nonexistent.sf2", 1);
