@@ -84,8 +84,9 @@ bool ParseNumber(std::string_view word, int& value) {
 }
 
 void Silence(Device& d) {
-  std::shared_ptr<Mixer> mixer = GetPlatform().Audio();
-  if (d.voice && mixer) mixer->Remove(d.voice.get());
+  if (d.voice) {
+    if (std::shared_ptr<Mixer> mixer = GetPlatform().Audio()) mixer->Remove(d.voice.get());
+  }
   if (d.clip) d.clip->Stop();
   if (d.music) d.music->Stop();
   d.voice.reset();

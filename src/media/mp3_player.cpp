@@ -20,12 +20,9 @@ constexpr std::size_t kHeaderSearchBytes = 10240;
 // After each read the decoding thread gives up the processor this long.
 constexpr auto kReadPause = std::chrono::milliseconds(10);
 
-std::shared_ptr<Mixer> FeederMixer() {
-  // The platform is set before any file plays; a player used without one
-  // (some unit tests) has no mixer to tell about its thread.
-  std::shared_ptr<Mixer> mixer = GetPlatform().Audio();
-  return mixer;
-}
+// The mixer the decoding thread feeds (null on a system without sound);
+// it is told when the thread works and when it waits.
+std::shared_ptr<Mixer> FeederMixer() { return GetPlatform().Audio(); }
 
 }  // namespace
 
@@ -118,7 +115,7 @@ int Mp3Player::Play() {
     std::lock_guard<std::mutex> lock(queueMutex_);
     queue_.clear();
     posted_ = answered_ = 0;
-    waitingForMessage_ = inOutputWait_ = false;
+    waitingForMessage_ = inOutputWait_ = threadDone_ = false;
     commandPending_.store(false);
   }
   if (std::shared_ptr<Mixer> mixer = FeederMixer()) mixer->FeederStarted();
@@ -129,6 +126,8 @@ int Mp3Player::Play() {
 
 int Mp3Player::Send(Command command, int argument) {
   std::unique_lock<std::mutex> lock(queueMutex_);
+  // A thread that has finished by itself takes no more commands.
+  if (threadDone_) return 1;
   queue_.push_back({command, argument});
   ++commandsSent_;
   const int ticket = ++posted_;
@@ -340,6 +339,16 @@ void Mp3Player::DecodingThread() {
       Notify(kNotifyEnd, 0);
     }
   }
+  {
+    // Commands posted while the file was ending are answered: there is
+    // nothing left for them to do.
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    threadDone_ = true;
+    queue_.clear();
+    answered_ = posted_;
+    commandPending_.store(false);
+  }
+  queueChanged_.notify_all();
   if (mixer) mixer->FeederEnded();
 }
 

@@ -148,6 +148,7 @@ class Mp3Player final : public AudioPlayer {
   int answered_ = 0;                // commands the thread has carried out
   bool waitingForMessage_ = false;  // the thread is parked waiting (paused)
   bool inOutputWait_ = false;       // the thread waits for the output
+  bool threadDone_ = false;         // the thread takes no more messages
   std::atomic<bool> commandPending_{false};
   int commandsSent_ = 0;
 

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -138,6 +139,10 @@ class DecodedMusic final : public MusicVoice {
 }  // namespace
 
 std::shared_ptr<MusicVoice> OpenDecodedMusic(std::string_view cp932Path, MusicError& error) {
+  // A file that cannot be played is the caller's failure to report, not
+  // the library's to print.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
   const std::optional<std::string> host = ResolveGamePath(cp932Path, true);
   if (!host || ProbeGamePath(cp932Path) != PathKind::File) {
     error = MusicError::NotFound;

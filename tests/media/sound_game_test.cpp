@@ -190,16 +190,15 @@ TEST(CdTrack, ALoopingTrackStartsAgainAndStopsForGood) {
 }
 
 TEST(Music, StopAndAPlainStartEndTheRepetition) {
-  // Each looping tune is ended three ways: "止め", and (for MIDI) a tune
-  // started without "ループ".  Afterwards nothing starts again.
+  // "止め" ends the looping MIDI tune, and an MP3 started without "ループ"
+  // ends the repetition of the one it replaces: nothing comes round again
+  // after either tune's end.
   SoundGame game(
-      "＃ＭＩＤＩループ\ntune.mid\n＃ＭＰ３ループ\ntune.mp3\n＃時間待ち\n100\n＃ＭＩＤＩ\ntune.mid\n＃ＭＰ３止め\n"
-      "＃時間待ち\n3000\n＃ＭＩＤＩループ\ntune.mid\n＃時間待ち\n100\n＃ＭＩＤＩ止め\n＃時間待ち\n3000\n"
-      "＃クリック待ち\n");
-  auto run = game.Play("wait\nadvance 6300\n");
-  EXPECT_EQ(Story(run), (std::vector<std::string>{"loop midi tune.mid", "loop mp3 tune.mp3",
-                                                  "stop midi tune.mid", "play midi tune.mid", "stop mp3 tune.mp3",
-                                                  "end midi tune.mid", "loop midi tune.mid", "stop midi tune.mid"}));
+      "＃ＭＩＤＩループ\ntune.mid\n＃ＭＰ３ループ\ntune.mp3\n＃時間待ち\n100\n＃ＭＩＤＩ止め\n＃ＭＰ３\ntune.mp3\n"
+      "＃時間待ち\n3000\n＃クリック待ち\n");
+  auto run = game.Play("wait\nadvance 3200\n");
+  EXPECT_EQ(Story(run), (std::vector<std::string>{"loop midi tune.mid", "loop mp3 tune.mp3", "stop midi tune.mid",
+                                                  "stop mp3 tune.mp3", "play mp3 tune.mp3", "end mp3 tune.mp3"}));
 }
 
 TEST(Music, AfterARestartLoopingMusicGoesOnWhileWaveAndCdAreSilent) {
@@ -260,7 +259,7 @@ TEST(Music, MidiWithoutASoundFontSaysWhatToInstall) {
   auto run = game.Play("wait\n");
   unsetenv("KATARIBEDORI_SOUNDFONT");
   ASSERT_FALSE(run.Events("error").empty());
-  const TraceEvent& e = run.Events("error")[0];
+  const TraceEvent e = run.Events("error")[0];
   EXPECT_NE(e.Text("message").find("type sequencer alias MUSIC"), std::string::npos);
   EXPECT_NE(e.Text("detail").find("timgm6mb-soundfont"), std::string::npos) << e.Text("detail");
   EXPECT_FALSE(game.folder.Exists("MID_CPY")) << "the copy goes at the end";

@@ -87,10 +87,17 @@ TEST(SoundWindow, TheMp3ReachesTheSoundCardWithoutAGap) {
   kbtest::TempFolder work("kbsnd");
   XServer x(work.path());
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  const std::string card = work.path() + "/card.raw";
+  const std::string card = work.path() + "/card.raw", trace = work.path() + "/trace.jsonl";
   const std::string run = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + card + " timeout 60 " +
-                          kbtest::GameExecutable() + " " + game.path() + " >" + work.path() + "/log 2>&1";
-  EXPECT_EQ(std::system(run.c_str()), 0) << ReadFile(work.path() + "/log");
+                          kbtest::GameExecutable() + " --trace " + trace + " " + game.path() + " >" + work.path() +
+                          "/log 2>&1";
+  // The exit code is not looked at: a sanitizer build may add its own for
+  // what the system's libraries leave behind.
+  std::system(run.c_str());
+  const auto events = kbtest::ParseTrace(ReadFile(trace));
+  ASSERT_FALSE(events.empty()) << ReadFile(work.path() + "/log");
+  EXPECT_EQ(events.back().ev, "exit") << ReadFile(work.path() + "/log");
+  EXPECT_TRUE(events.back().ev == "exit" && events.back().Number("code") == 0);
 
   const std::string written = ReadFile(card);
   EXPECT_NE(std::search(written.begin(), written.end(), reference.begin(), reference.end()), written.end())
