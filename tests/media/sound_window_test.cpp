@@ -53,9 +53,9 @@ class XServer {
 TEST(SoundWindow, TheMp3ReachesTheSoundCardWithoutAGap) {
   for (const char* tool : {"Xvfb", "lame"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/deps.sh installs it)";
-  // A packed game (no start-up boxes) that plays a one-second MP3 and ends.
+  // A packed game (no start-up boxes) that plays a one-second MP3 and waits.
   kbtest::TempFolder game;
-  std::string scenario = kbtest::Sjis("＃ＭＰ３\ntune\n＃時間待ち\n1600\n＃終了\n");
+  std::string scenario = kbtest::Sjis("＃ＭＰ３\ntune\n＃クリック待ち\n");
   for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
   game.WriteBytes("start.st1", scenario);
   game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
@@ -88,20 +88,31 @@ TEST(SoundWindow, TheMp3ReachesTheSoundCardWithoutAGap) {
   XServer x(work.path());
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   const std::string card = work.path() + "/card.raw", trace = work.path() + "/trace.jsonl";
-  const std::string run = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + card + " timeout 60 " +
+  const std::string run = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + card + " " +
                           kbtest::GameExecutable() + " --trace " + trace + " " + game.path() + " >" + work.path() +
-                          "/log 2>&1";
-  // The exit code is not looked at: a sanitizer build may add its own for
-  // what the system's libraries leave behind.
+                          "/log 2>&1 & echo $! >" + work.path() + "/gamepid";
   std::system(run.c_str());
+  const std::string pid = ReadFile(work.path() + "/gamepid");
+  // The card plays at its own pace, slower on a busy machine: the tune is
+  // looked for until it is there whole (or a minute has passed).
+  bool whole = false;
+  std::size_t written = 0;
+  for (int i = 0; i < 600 && !whole; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string sound = ReadFile(card);
+    written = sound.size();
+    whole = std::search(sound.begin(), sound.end(), reference.begin(), reference.end()) != sound.end();
+  }
+  EXPECT_TRUE(whole) << written << " bytes reached the card; the tune is " << reference.size() << " bytes";
+  // SIGTERM ends the game its ordinary way.  The exit code is not looked
+  // at: a sanitizer build may add its own for what the system's libraries
+  // leave behind.
+  std::system(("kill -TERM " + pid).c_str());
+  for (int i = 0; i < 100 && ReadFile(trace).find("\"ev\":\"exit\"") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const auto events = kbtest::ParseTrace(ReadFile(trace));
   ASSERT_FALSE(events.empty()) << ReadFile(work.path() + "/log");
   EXPECT_EQ(events.back().ev, "exit") << ReadFile(work.path() + "/log");
-  EXPECT_TRUE(events.back().ev == "exit" && events.back().Number("code") == 0);
-
-  const std::string written = ReadFile(card);
-  EXPECT_NE(std::search(written.begin(), written.end(), reference.begin(), reference.end()), written.end())
-      << written.size() << " bytes reached the card; the tune is " << reference.size() << " bytes";
   EXPECT_FALSE(game.Exists("MP3_DECO")) << "the copy goes at the end";
 }
 
