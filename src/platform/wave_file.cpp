@@ -12,23 +12,23 @@ std::optional<WaveData> DecodeWaveBytes(std::span<const std::uint8_t> bytes) {
   if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return std::nullopt;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return std::nullopt;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec audio{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) return std::nullopt;
+  if (!SDL_LoadWAV_RW(rw, 1, &audio, &buffer, &length)) return std::nullopt;
 
   WaveData wave;
-  wave.format.sampleRate = spec.freq;
-  wave.format.channels = spec.channels;
+  wave.format.sampleRate = audio.freq;
+  wave.format.channels = audio.channels;
   bool ok = true;
-  if (spec.format == AUDIO_U8 || spec.format == AUDIO_S16LSB) {
-    wave.format.bitsPerSample = spec.format == AUDIO_U8 ? 8 : 16;
+  if (audio.format == AUDIO_U8 || audio.format == AUDIO_S16LSB) {
+    wave.format.bitsPerSample = audio.format == AUDIO_U8 ? 8 : 16;
     wave.pcm.assign(buffer, buffer + length);
   } else {
     // Float, 24/32-bit and the like: to signed 16 bits at the same rate.
     SDL_AudioCVT cvt;
-    ok = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16LSB, spec.channels,
-                           spec.freq) >= 0 &&
+    ok = SDL_BuildAudioCVT(&cvt, audio.format, audio.channels, audio.freq, AUDIO_S16LSB, audio.channels,
+                           audio.freq) >= 0 &&
          cvt.len_mult > 0;
     if (ok) {
       cvt.len = static_cast<int>(length);
