@@ -4,6 +4,7 @@
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
+#include "media/movie.h"
 #include "media/sound.h"
 #include "platform/platform.h"
 #include "script/call_stack.h"
@@ -95,6 +96,12 @@ int FrameStep() {
   if (programCounter == 0) {
     waitState.clickWait = 0;
     if (!frameState.balanceChecked && !frameState.restarted) CheckBlockBalance();
+  }
+  // While a movie plays, nothing else runs: no line, no media poll, no
+  // effect.
+  if (MoviePlaying()) {
+    MovieFrameStep();
+    return 1;
   }
   ChoiceTimerTick();
   PollMedia();

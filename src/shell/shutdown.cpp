@@ -4,15 +4,19 @@
 
 #include "base/format.h"
 #include "display/surface_set.h"
+#include "media/movie.h"
 #include "media/sound.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/text_renderer.h"
 #include "platform/trace.h"
+#include "script/choices.h"
 #include "script/sjis.h"
+#include "shell/font_folder.h"
 #include "shell/shell_state.h"
 #include "text/text_style.h"
+#include "text/variable_display.h"
 
 namespace kb {
 
@@ -43,8 +47,13 @@ void DeleteHeldFonts() {
     DeleteFont(textStyle.font);
     textStyle.font = kNoFont;
   }
-  // The choice, variable-display and typing fonts, the scroll pictures and
-  // the overlap pictures are deleted here too, by their owners.
+  if (choiceWindow.font != kNoFont) {
+    DeleteFont(choiceWindow.font);
+    choiceWindow.font = kNoFont;
+  }
+  DeleteVariableDisplayFont();
+  // The typing font, the scroll pictures and the overlap pictures are
+  // deleted here too, by their owners.
 }
 
 }  // namespace
@@ -55,7 +64,9 @@ void EndGame() {
   if (shellState.gameEnded) return;
   shellState.gameEnded = 1;
   // 1-4. Sounds and music stop, the devices and the internal MP3 player
-  //    close, the MIDI and MP3 copies are deleted; then the JPEG copy.
+  //    close, the MIDI and MP3 copies are deleted; a playing movie stops
+  //    with its sound.  Then the JPEG copy.
+  ReleaseMovie();
   EndSound();
   DeleteIfFile("jp_deco");
   // 5. The typing game's sound images (none yet).
@@ -75,9 +86,9 @@ void EndGame() {
 
 void ReleaseDisplay() {
   // Surfaces 24 down to 0, then back and primary, each only while it
-  // exists.  Fonts of the game's font folder are removed here as well once
-  // they are registered.
+  // exists; then the fonts of the game's font folder, once registered.
   ReleaseSurfaces();
+  if (fontFolder.registered) RemoveGameFonts();
 }
 
 int RunSweeper(int processId) {

@@ -6,6 +6,7 @@
 #include "base/sjis_literal.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
+#include "media/movie.h"
 #include "media/sound.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
@@ -21,6 +22,7 @@
 #include "script/sjis.h"
 #include "script/waits.h"
 #include "shell/config.h"
+#include "shell/font_folder.h"
 #include "shell/game_config.h"
 #include "shell/main_loop.h"
 #include "shell/packed_mode.h"
@@ -29,6 +31,7 @@
 #include "shell/wait_state.h"
 #include "shell/window_proc.h"
 #include "text/message_window.h"
+#include "text/variable_display.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -136,6 +139,7 @@ std::string ProgramFolder() {
 }  // namespace
 
 void ResetAllState() {
+  ReleaseMovie();
   waitState = WaitState{};
   frameState = FrameState{};
   gameConfig = GameConfig{};
@@ -152,6 +156,9 @@ void ResetAllState() {
   pointerState = PointerState{};
   ResetMessageWindow();
   ResetChoiceState();
+  ResetVariableDisplay();
+  if (fontFolder.registered) RemoveGameFonts();
+  fontFolder = FontFolder{};
   declarationState = DeclarationState{};
   ClearVariables();
   displayState = DisplayState{};
@@ -203,13 +210,16 @@ int RunProgram(const RunOptions& options) {
   if (options.waveOutputs < 2 && !gameConfig.waveChannelKey) gameConfig.singleChannelNoticePending = 1;
   if (!packedMode.packed && gameConfig.windowMode == 0 && !AskColourDepth()) return 0;
 
+  // 10. The game's own fonts.
+  RegisterGameFonts();
+
   // 11. The window and the display.
   if (!OpenWindowAndDisplay(options)) return 0;
 
   // 12. Font faces.
   gameConfig.textFace.Set("ＭＳ Ｐゴシック"_sj);
   choiceWindow.face.Set("ＭＳ ゴシック"_sj);
-  gameConfig.variableFace.Set("ＭＳ ゴシック"_sj);
+  variableDisplay.face.Set("ＭＳ ゴシック"_sj);
   gameConfig.typingFace.Set("ＭＳ Ｐゴシック"_sj);
 
   // 13. The internal MP3 player plays into the wave output device.
