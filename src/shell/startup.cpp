@@ -8,6 +8,7 @@
 #include "display/layers.h"
 #include "display/surface_set.h"
 #include "media/movie.h"
+#include "media/sound.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
 #include "platform/files.h"
@@ -164,6 +165,7 @@ void ResetAllState() {
   displayState = DisplayState{};
   layerState = LayerState{};
   screenMarks = ScreenMarks{};
+  ResetSoundState();
   ReleaseSurfaces();
   scenarioStore.lineCount = 0;
   programCounter = 0;
@@ -202,9 +204,12 @@ int RunProgram(const RunOptions& options) {
   if (!gameConfig.noticeOff) ShowDisplayNotice();
   if (gameConfig.askMp3Mode) AskMp3Mode();
 
-  // 9. Wave channels: the mixer offers as many as the game plays, so the
-  // single-channel notice is never armed.  Plain mode then asks for the
-  // colour depth of a full-screen game.
+  // 9. Wave channels: the mixer offers as many as the game plays (a test
+  // may report a single one), so the single-channel notice, shown at the
+  // first MP3 command, is armed only then, unless the configuration file
+  // has "＃チャンク".  Plain mode then asks for the colour depth of a
+  // full-screen game.
+  if (options.waveOutputs < 2 && !gameConfig.waveChannelKey) gameConfig.singleChannelNoticePending = 1;
   if (!packedMode.packed && gameConfig.windowMode == 0 && !AskColourDepth()) return 0;
 
   // 10. The game's own fonts.
@@ -218,6 +223,9 @@ int RunProgram(const RunOptions& options) {
   choiceWindow.face.Set("ＭＳ ゴシック"_sj);
   variableDisplay.face.Set("ＭＳ ゴシック"_sj);
   gameConfig.typingFace.Set("ＭＳ Ｐゴシック"_sj);
+
+  // 13. The internal MP3 player plays into the wave output device.
+  WireMp3Player();
 
   // 14. Scrambled saves.
   if (gameConfig.saveKey && packedMode.packed) gameConfig.scrambledSaves = 1;
