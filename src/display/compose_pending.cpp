@@ -2,7 +2,7 @@
 // draws nothing (or changes only the state that exists) and sits here
 // until the code that owns its state defines it: the partial pictures,
 // scrolls and animations, the transitions and fades, the variable display,
-// the typing panel, the click mark and the pseudo-cursor.  Move a function
+// the click mark and the pseudo-cursor.  Move a function
 // out of this file when its owner defines it.
 #include "display/compose.h"
 #include "display/layers.h"
@@ -20,7 +20,6 @@ void DrawTransition(Surface&) {}
 void DrawVariableDisplay(Surface&) {}
 void RedrawVariableDisplay() {}
 void SetVariableDisplayDirty() {}
-void DrawTypingPanel(Surface&) {}
 void DrawClickMark(Surface&) {}
 void DrawFade(Surface&) {}
 void DrawPseudoCursor(Surface&) {}

@@ -11,6 +11,7 @@
 #include "script/waits.h"
 #include "shell/shutdown.h"
 #include "text/message_window.h"
+#include "typing/typing_game.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -141,7 +142,7 @@ const CommandEntry kCommandTable[] = {
     {106, {"＃エラー"_sj}, HandleErrorSwitch},
     {107, {"＃疑似カーソル"_sj, "＃擬似カーソル"_sj}, CommandNotAvailable},
     {108, {"＃ムービー"_sj}, CommandNotAvailable},
-    {109, {"＃タイピング"_sj}, CommandNotAvailable},
+    {109, {"＃タイピング"_sj}, HandleTyping},
     {110, {"＃ホゲテスト"_sj}, CommandNothing},
 };
 

@@ -12,6 +12,7 @@
 #include "script/sjis.h"
 #include "shell/shell_state.h"
 #include "text/text_style.h"
+#include "typing/typing_game.h"
 
 namespace kb {
 
@@ -61,7 +62,8 @@ void EndGame() {
   // 4. The unscrambled MP3 and JPEG copies.
   DeleteIfFile("MP3_DECO");
   DeleteIfFile("jp_deco");
-  // 5. The typing game's sound images (none yet).
+  // 5. The typing game's sound images (and its font).
+  FreeTypingGame();
   // 6. The sweeper.
   StartSweeper();
   // 7. Fonts and pictures held outside the surfaces.

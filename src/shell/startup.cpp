@@ -6,6 +6,7 @@
 #include "base/sjis_literal.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
+#include "media/wave_image.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
 #include "platform/files.h"
@@ -28,6 +29,7 @@
 #include "shell/wait_state.h"
 #include "shell/window_proc.h"
 #include "text/message_window.h"
+#include "typing/typing_game.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -151,6 +153,8 @@ void ResetAllState() {
   pointerState = PointerState{};
   ResetMessageWindow();
   ResetChoiceState();
+  ResetTypingGame();
+  ResetWaveImagePlayback();
   declarationState = DeclarationState{};
   ClearVariables();
   displayState = DisplayState{};
