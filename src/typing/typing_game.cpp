@@ -158,12 +158,12 @@ void EndExercise() {
   TypingGame& g = typingGame;
   waitState.typingGameRunning = 0;
   g.position = 0;
-  if (g.timing) {
+  if (g.timing && g.variableSlot >= 0 && g.variableSlot < numericVariables.count) {
     const std::uint32_t taken = GetPlatform().Ticks() - g.startTick;
     numericVariables.values[static_cast<std::size_t>(g.variableSlot)] = static_cast<std::int32_t>(taken);
     MarkVariableDisplayDirty();
-    g.timing = 0;
   }
+  g.timing = 0;
 }
 
 // A copy cut to both surfaces, so that a window wider than the screen
