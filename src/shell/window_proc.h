@@ -16,10 +16,10 @@ struct PointerState {
 extern PointerState pointerState;
 
 // What the procedure asks of the parts of the game that input reaches but
-// that are built elsewhere: the open choice, the text window, the
-// pseudo-cursor.  Each owner fills its entries in when
-// it is wired up; an empty entry behaves as its comment says, which is what
-// a game sees while that part is missing.
+// that are built elsewhere: the open choice, the text window and the
+// pseudo-cursor.  Each owner fills its entries in when it is wired up; an
+// empty entry behaves as its comment says, which is what a game sees while
+// that part is missing.
 struct InputHooks {
   // The open text choice.
   int (*choiceAnswerCount)() = nullptr;           // empty: 0

@@ -67,16 +67,17 @@ constexpr kbtest::Frame::Pixel kRed{255, 0, 0};
 TEST(TypingGame, RomajiExerciseWithSoundsMissesAndTheTimeTaken) {
   Game game("＃変数宣言\n時間\n\n" + kSounds + "＃タイピング\nしつもん\nかった\n時間\n＃クリック待ち\n見［時間］＝0\n");
   const auto run = game.Play(
-      "wait\nshot start.png\nadvance 100\n"
-      "key K\nkey X\nkey A\nadvance 50\nkey T\nshot typed.png\n"
-      "key Y\nkey T\nadvance 25\nkey A\nwait\nshot after.png\nclick 1 1\nwait\nadvance 150\n");
+      "wait\nshot start.png\nadvance 20\n"
+      "key K\nkey X\nkey A\nadvance 10\nkey T\nshot typed.png\n"
+      "key Y\nkey T\nadvance 5\nkey A\nwait\nshot after.png\nclick 1 1\nwait\nadvance 110\n");
   ASSERT_EQ(run.exitCode, 0) << run.stderrText;
-  // The last correct key came 175 ms after the start; the miss kept the
-  // place, so "kXa" typed "ka".
-  EXPECT_EQ(Details(run), std::vector<std::string>{"見:175:"});
-  EXPECT_EQ(Sounds(run), (std::vector<std::string>{"key@100", "stop@100", "miss@100", "stop@100", "key@100",
-                                                   "stop@150", "key@150", "stop@150", "miss@150", "stop@150",
-                                                   "key@150", "stop@175", "key@175", "close@275"}));
+  // The last correct key came 35 ms after the start; the miss kept the
+  // place, so "kXa" typed "ka".  Each sound cuts off the one before; the
+  // last plays its 100 ms out.
+  EXPECT_EQ(Details(run), std::vector<std::string>{"見:35:"});
+  EXPECT_EQ(Sounds(run), (std::vector<std::string>{"key@20", "stop@20", "miss@20", "stop@20", "key@20", "stop@30",
+                                                   "key@30", "stop@30", "miss@30", "stop@30", "key@30", "stop@35",
+                                                   "key@35", "close@135"}));
 
   // Typed characters are red; before the first key none is, after the
   // last the window is gone.
