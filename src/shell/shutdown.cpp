@@ -9,9 +9,12 @@
 #include "platform/process.h"
 #include "platform/text_renderer.h"
 #include "platform/trace.h"
+#include "script/choices.h"
 #include "script/sjis.h"
+#include "shell/font_folder.h"
 #include "shell/shell_state.h"
 #include "text/text_style.h"
+#include "text/variable_display.h"
 #include "typing/typing_game.h"
 
 namespace kb {
@@ -43,8 +46,14 @@ void DeleteHeldFonts() {
     DeleteFont(textStyle.font);
     textStyle.font = kNoFont;
   }
-  // The choice, variable-display and typing fonts, the scroll pictures and
-  // the overlap pictures are deleted here too, by their owners.
+  if (choiceWindow.font != kNoFont) {
+    DeleteFont(choiceWindow.font);
+    choiceWindow.font = kNoFont;
+  }
+  DeleteVariableDisplayFont();
+  DeleteTypingFont();
+  // The scroll pictures and the overlap pictures are deleted here too, by
+  // their owners.
 }
 
 }  // namespace
@@ -62,8 +71,8 @@ void EndGame() {
   // 4. The unscrambled MP3 and JPEG copies.
   DeleteIfFile("MP3_DECO");
   DeleteIfFile("jp_deco");
-  // 5. The typing game's sound images (and its font).
-  FreeTypingGame();
+  // 5. The typing game's sound images.
+  FreeTypingSounds();
   // 6. The sweeper.
   StartSweeper();
   // 7. Fonts and pictures held outside the surfaces.
@@ -80,9 +89,9 @@ void EndGame() {
 
 void ReleaseDisplay() {
   // Surfaces 24 down to 0, then back and primary, each only while it
-  // exists.  Fonts of the game's font folder are removed here as well once
-  // they are registered.
+  // exists; then the fonts of the game's font folder, once registered.
   ReleaseSurfaces();
+  if (fontFolder.registered) RemoveGameFonts();
 }
 
 int RunSweeper(int processId) {

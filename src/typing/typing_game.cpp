@@ -19,6 +19,7 @@
 #include "shell/game_config.h"
 #include "shell/packed_mode.h"
 #include "shell/wait_state.h"
+#include "text/variable_display.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -33,11 +34,6 @@ constexpr int kTypedR = 255, kTypedG = 0, kTypedB = 0;
 constexpr int kQuestionY = 10;
 constexpr int kSequenceY = kTypingFontHeight + 26;
 const char* const kFallbackFace = "ＭＳ ゴシック"_sj;
-
-void DeleteTypingFont() {
-  if (typingGame.font != kNoFont) DeleteFont(typingGame.font);
-  typingGame.font = kNoFont;
-}
 
 void CreateTypingFont() {
   DeleteTypingFont();
@@ -161,7 +157,7 @@ void EndExercise() {
   if (g.timing && g.variableSlot >= 0 && g.variableSlot < numericVariables.count) {
     const std::uint32_t taken = GetPlatform().Ticks() - g.startTick;
     numericVariables.values[static_cast<std::size_t>(g.variableSlot)] = static_cast<std::int32_t>(taken);
-    MarkVariableDisplayDirty();
+    SetVariableDisplayDirty();
   }
   g.timing = 0;
 }
@@ -193,11 +189,15 @@ void ResetTypingGame() {
   typingGame = TypingGame{};
 }
 
-void FreeTypingGame() {
+void FreeTypingSounds() {
   StopWaveImage();
-  DeleteTypingFont();
   typingGame.keySound = TypingSound{};
   typingGame.missSound = TypingSound{};
+}
+
+void DeleteTypingFont() {
+  if (typingGame.font != kNoFont) DeleteFont(typingGame.font);
+  typingGame.font = kNoFont;
 }
 
 void HandleTyping() {

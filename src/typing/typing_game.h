@@ -56,8 +56,10 @@ extern TypingGame typingGame;
 // Stops the sounds, frees the font and the sound images, and puts every
 // start value back.
 void ResetTypingGame();
-// The end of the game: the sound images and the font go.
-void FreeTypingGame();
+// The end of the game: the sound images go (cut off when playing), and
+// then the font.
+void FreeTypingSounds();
+void DeleteTypingFont();
 
 // "＃タイピング" and its forms (row 109 of the command table).
 void HandleTyping();
