@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/movie.h"
 #include "platform/platform.h"
 #include "script/waits.h"
 #include "shell/frame_step.h"
@@ -41,7 +42,12 @@ int RunWindowLoop() {
     FrameStep();
     // While a line can run the loop never waits; while the game waits for
     // something it sleeps until an event or the next tick.
-    if (!waitState.LineCanRun() && !shellState.quitPosted) platform.WaitForEvent(IdleTimeout());
+    // A movie sleeps until its next frame is due.
+    if (shellState.quitPosted) continue;
+    if (MoviePlaying())
+      platform.WaitForEvent(MovieIdleTimeout());
+    else if (!waitState.LineCanRun())
+      platform.WaitForEvent(IdleTimeout());
   }
   return shellState.quitValue;
 }

@@ -6,6 +6,7 @@
 #include "base/sjis_literal.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
+#include "media/movie.h"
 #include "media/wave_image.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
@@ -139,6 +140,7 @@ std::string ProgramFolder() {
 }  // namespace
 
 void ResetAllState() {
+  ReleaseMovie();
   waitState = WaitState{};
   frameState = FrameState{};
   gameConfig = GameConfig{};

@@ -1,6 +1,7 @@
 #include "shell/window_proc.h"
 
 #include "display/surface_set.h"
+#include "media/movie.h"
 #include "media/wave_image.h"
 #include "script/call_stack.h"
 #include "script/choices.h"
@@ -210,6 +211,11 @@ void ShowSystemCursor(bool visible) {
 
 void HandleEvent(const InputEvent& event) {
   pointerState.pointerInside = 1;
+  // A movie cannot be skipped: clicks and keys change nothing, except Esc,
+  // which ends the game.
+  if (MoviePlaying() && (event.type == EventType::LeftButtonDown || event.type == EventType::RightButtonDown ||
+                         (event.type == EventType::KeyDown && event.key != vk::kEscape)))
+    return;
   switch (event.type) {
     case EventType::CloseRequest: EndGame(); break;
     case EventType::KeyDown: OnKeyDown(event.key); break;
