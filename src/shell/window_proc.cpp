@@ -1,5 +1,6 @@
 #include "shell/window_proc.h"
 
+#include "display/compose.h"
 #include "display/surface_set.h"
 #include "media/movie.h"
 #include "media/wave_image.h"
@@ -216,6 +217,12 @@ void HandleEvent(const InputEvent& event) {
   if (MoviePlaying() && (event.type == EventType::LeftButtonDown || event.type == EventType::RightButtonDown ||
                          (event.type == EventType::KeyDown && event.key != vk::kEscape)))
     return;
+  // What an event changes shows at the next waiting pass.  A pointer move
+  // changes the screen only where the screen follows the pointer: the
+  // highlight of a text choice, the hover picture, the pseudo-cursor.
+  if (event.type != EventType::MouseMove || waitState.choiceActive || waitState.backChoiceActive ||
+      PseudoCursorOn())
+    MarkScreenChanged();
   switch (event.type) {
     case EventType::CloseRequest: EndGame(); break;
     case EventType::KeyDown: OnKeyDown(event.key); break;
@@ -228,13 +235,17 @@ void HandleEvent(const InputEvent& event) {
       break;
     case EventType::TypingSoundDone: WaveImageDone(); break;
     case EventType::TextInput: break;  // only the text-input box takes text
+    case EventType::Exposed: break;    // marked above: the screen is composed again
   }
 }
 
 void PointerTest() {
   if (!PseudoCursorOn() || gameConfig.windowMode == 0) return;
   // The outer rectangle, frame and caption included, edges included.
-  if (!(pointerState.pointerInside && GetPlatform().PointerOverWindow())) pointerState.pointerInside = 0;
+  if (!(pointerState.pointerInside && GetPlatform().PointerOverWindow()) && pointerState.pointerInside) {
+    pointerState.pointerInside = 0;
+    MarkScreenChanged();
+  }
 }
 
 void UpdateCursor() {
