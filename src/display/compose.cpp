@@ -132,7 +132,7 @@ void ComposeBack() {
   DrawDialogueBox(back);                                                               // 8
   DrawVariableDisplay(back);                                                           // 9
   ComposeTextChoice(back, s.translucencySwitch);                                       // 10
-  DrawTypingPanel(back);                                                               // 11
+  DrawTyping(back);                                                                    // 11
   DrawClickMark(back);                                                                 // 12
   DrawFade(back);                                                                      // 13
   DrawPseudoCursor(back);                                                              // 14

@@ -83,7 +83,7 @@ void BlendSurface(Surface& dest, const Surface& src, int percentage);
 void DrawTransition(Surface& back);        // step 7: the old screen mixed with the next one
 void DrawDialogueBox(Surface& back);       // step 8: backing, text, frame
 void DrawVariableDisplay(Surface& back);   // step 9
-void DrawTypingPanel(Surface& back);       // step 11
+void DrawTyping(Surface& back);            // step 11: the typing game's window
 void DrawClickMark(Surface& back);         // step 12
 void DrawFade(Surface& back);              // step 13: Darken of the whole screen at the fade level
 void DrawPseudoCursor(Surface& back);      // step 14

@@ -49,6 +49,11 @@ bool HeadlessPlatform::RecordAudio(const std::string& hostPath) {
 
 bool HeadlessPlatform::StopRecording() { return recording_.Close(); }
 
+void HeadlessPlatform::PostEvent(const InputEvent& event) {
+  std::lock_guard<std::mutex> lock(eventsLock_);
+  events_.push_back(event);
+}
+
 bool HeadlessPlatform::PollEvent(InputEvent& event) {
   // SIGTERM or SIGINT ends a headless run as the close box ends a window.
   if (TerminationRequested() && !terminationSent_) {
@@ -56,6 +61,7 @@ bool HeadlessPlatform::PollEvent(InputEvent& event) {
     event = InputEvent{EventType::CloseRequest, 0, 0, 0, {}};
     return true;
   }
+  std::lock_guard<std::mutex> lock(eventsLock_);
   if (events_.empty()) return false;
   event = events_.front();
   events_.pop_front();

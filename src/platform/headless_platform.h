@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ class HeadlessPlatform final : public Platform {
   ~HeadlessPlatform() override;
 
   // Driven by the input script.
-  void PushEvent(const InputEvent& event) { events_.push_back(event); }
+  void PushEvent(const InputEvent& event) { PostEvent(event); }
   void QueueAnswer(MessageAnswer answer) { answers_.push_back(answer); }
   // Moves the virtual clock and mixes the sound of the time that passed.
   // Only the thread that created the platform moves the clock.
@@ -37,6 +38,7 @@ class HeadlessPlatform final : public Platform {
 
   bool PollEvent(InputEvent& event) override;
   void WaitForEvent(std::uint32_t) override {}
+  void PostEvent(const InputEvent& event) override;
   // The script drives every frame step: nothing to wake.
   void WakeMainLoop() override {}
   MessageAnswer ShowMessageBox(std::string_view caption, std::string_view text,
@@ -63,6 +65,9 @@ class HeadlessPlatform final : public Platform {
   bool StopRecording();
 
  private:
+  // The audio side posts to the queue too (on the thread that moves the
+  // clock, but under the mixer's lock), so it has a lock of its own.
+  std::mutex eventsLock_;
   std::deque<InputEvent> events_;
   std::deque<MessageAnswer> answers_;
   std::uint32_t ticks_;

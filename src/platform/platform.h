@@ -16,7 +16,10 @@ namespace kb {
 class Mixer;
 
 // Win32 virtual-key numbers of the keys the window procedure handles.
-// Letters and digits use their ASCII capitals, as Win32 does.
+// Letters and digits use their ASCII capitals, as Win32 does.  The symbol
+// keys are named by what a Japanese (JIS) keyboard prints on them; a key
+// is identified by its place on the keyboard, so a US keyboard's key in
+// the same place gives the same number.
 namespace vk {
 inline constexpr int kReturn = 13;
 inline constexpr int kShift = 16;
@@ -28,6 +31,18 @@ inline constexpr int kUp = 38;
 inline constexpr int kRight = 39;
 inline constexpr int kDown = 40;
 inline constexpr int kF1 = 112;
+inline constexpr int kColon = 0xBA;         // ":" (ｹ), right of ";"
+inline constexpr int kSemicolon = 0xBB;     // ";" (ﾚ), right of L
+inline constexpr int kComma = 0xBC;         // "," (ﾈ)
+inline constexpr int kMinus = 0xBD;         // "-" (ﾎ), right of 0
+inline constexpr int kPeriod = 0xBE;        // "." (ﾙ)
+inline constexpr int kSlash = 0xBF;         // "/" (ﾒ)
+inline constexpr int kAt = 0xC0;            // "@" (ﾞ), right of P
+inline constexpr int kBracketLeft = 0xDB;   // "[" (ﾟ), right of "@"
+inline constexpr int kYen = 0xDC;           // "¥" (ｰ), right of "^"
+inline constexpr int kBracketRight = 0xDD;  // "]" (ﾑ), right of ":"
+inline constexpr int kCaret = 0xDE;         // "^" (ﾍ), right of "-"
+inline constexpr int kBackslash = 0xE2;     // "\" (ﾛ), right of "/"
 }  // namespace vk
 
 enum class EventType {
@@ -71,6 +86,9 @@ class Platform {
   // waiting game costs no processor time.  A signal that ends the game and
   // WakeMainLoop end the wait too.
   virtual void WaitForEvent(std::uint32_t timeoutMs) = 0;
+  // Puts an event at the end of the queue; any thread (the audio side
+  // reports a typing sound's end this way).  It wakes WaitForEvent.
+  virtual void PostEvent(const InputEvent& event) = 0;
   // Any thread (the audio thread when a voice has ended, say): the main
   // loop's WaitForEvent returns at once, so the next frame step looks at
   // what changed.

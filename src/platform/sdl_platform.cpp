@@ -22,37 +22,44 @@
 namespace kb {
 namespace {
 
+// Keys are taken by their place on the keyboard (the scancode), named as
+// a Japanese keyboard names them, so the typing game's kana sit where that
+// keyboard prints them and a US keyboard gives the same numbers for the
+// same places.
 int VirtualKeyOf(const SDL_Keysym& key) {
-  SDL_Keycode k = key.sym;
-  if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
-  if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
-  if (k >= SDLK_F1 && k <= SDLK_F12) return vk::kF1 + (k - SDLK_F1);
-  switch (k) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return vk::kReturn;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return vk::kShift;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL: return vk::kControl;
-    case SDLK_ESCAPE: return vk::kEscape;
-    case SDLK_SPACE: return vk::kSpace;
-    case SDLK_LEFT: return vk::kLeft;
-    case SDLK_UP: return vk::kUp;
-    case SDLK_RIGHT: return vk::kRight;
-    case SDLK_DOWN: return vk::kDown;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    case SDLK_SEMICOLON: return 0xBA;
-    case SDLK_EQUALS: return 0xBB;
-    case SDLK_COMMA: return 0xBC;
-    case SDLK_MINUS: return 0xBD;
-    case SDLK_PERIOD: return 0xBE;
-    case SDLK_SLASH: return 0xBF;
-    case SDLK_BACKQUOTE: return 0xC0;
-    case SDLK_LEFTBRACKET: return 0xDB;
-    case SDLK_BACKSLASH: return 0xDC;
-    case SDLK_RIGHTBRACKET: return 0xDD;
-    case SDLK_QUOTE: return 0xDE;
+  const SDL_Scancode s = key.scancode;
+  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return 'A' + (s - SDL_SCANCODE_A);
+  if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return '1' + (s - SDL_SCANCODE_1);
+  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return vk::kF1 + (s - SDL_SCANCODE_F1);
+  switch (s) {
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return vk::kReturn;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return vk::kShift;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return vk::kControl;
+    case SDL_SCANCODE_ESCAPE: return vk::kEscape;
+    case SDL_SCANCODE_SPACE: return vk::kSpace;
+    case SDL_SCANCODE_LEFT: return vk::kLeft;
+    case SDL_SCANCODE_UP: return vk::kUp;
+    case SDL_SCANCODE_RIGHT: return vk::kRight;
+    case SDL_SCANCODE_DOWN: return vk::kDown;
+    case SDL_SCANCODE_BACKSPACE: return 8;
+    case SDL_SCANCODE_TAB: return 9;
+    case SDL_SCANCODE_MINUS: return vk::kMinus;
+    case SDL_SCANCODE_EQUALS: return vk::kCaret;                  // "=" on a US keyboard
+    case SDL_SCANCODE_INTERNATIONAL3: return vk::kYen;            // no US key there
+    case SDL_SCANCODE_LEFTBRACKET: return vk::kAt;                // "[" on a US keyboard
+    case SDL_SCANCODE_RIGHTBRACKET: return vk::kBracketLeft;      // "]"
+    case SDL_SCANCODE_SEMICOLON: return vk::kSemicolon;
+    case SDL_SCANCODE_APOSTROPHE: return vk::kColon;              // "'"
+    case SDL_SCANCODE_BACKSLASH:                                  // the key left of Enter
+    case SDL_SCANCODE_NONUSHASH: return vk::kBracketRight;
+    case SDL_SCANCODE_COMMA: return vk::kComma;
+    case SDL_SCANCODE_PERIOD: return vk::kPeriod;
+    case SDL_SCANCODE_SLASH: return vk::kSlash;
+    case SDL_SCANCODE_INTERNATIONAL1: return vk::kBackslash;      // no US key there
     default: return 0;
   }
 }
@@ -64,12 +71,18 @@ class SdlPlatform final : public Platform {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
+    postedType_ = SDL_RegisterEvents(1);
     wakeEvent_ = SDL_RegisterEvents(1);
   }
   ~SdlPlatform() override {
     StopSignalWatcher();
     CloseDisplay();
     audio_.reset();
+    // Posted events nobody took still own their InputEvent.
+    SDL_Event e;
+    while (postedType_ != static_cast<Uint32>(-1) &&
+           SDL_PeepEvents(&e, 1, SDL_GETEVENT, postedType_, postedType_) == 1)
+      delete static_cast<InputEvent*>(e.user.data1);
     SDL_Quit();
   }
 
@@ -100,6 +113,16 @@ class SdlPlatform final : public Platform {
     SDL_Event e{};
     e.type = wakeEvent_;
     SDL_PushEvent(&e);
+  }
+
+  // SDL's queue takes events from any thread; a posted event travels as an
+  // event of our own type, its InputEvent kept until it is taken.
+  void PostEvent(const InputEvent& event) override {
+    if (postedType_ == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = postedType_;
+    e.user.data1 = new InputEvent(event);
+    if (SDL_PushEvent(&e) != 1) delete static_cast<InputEvent*>(e.user.data1);
   }
 
   MessageAnswer ShowMessageBox(std::string_view caption, std::string_view text,
@@ -233,6 +256,11 @@ class SdlPlatform final : public Platform {
 
  private:
   bool Translate(const SDL_Event& e, InputEvent& out) {
+    if (e.type == postedType_) {
+      std::unique_ptr<InputEvent> posted(static_cast<InputEvent*>(e.user.data1));
+      out = *posted;
+      return true;
+    }
     switch (e.type) {
       case SDL_QUIT: out = {EventType::CloseRequest, 0, 0, 0, {}}; return true;
       case SDL_KEYDOWN: {
@@ -317,6 +345,7 @@ class SdlPlatform final : public Platform {
     SDL_RenderPresent(renderer_);
   }
 
+  Uint32 postedType_ = static_cast<Uint32>(-1);
   std::chrono::steady_clock::time_point start_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

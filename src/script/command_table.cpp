@@ -15,6 +15,7 @@
 #include "text/fonts.h"
 #include "text/message_window.h"
 #include "text/variable_display.h"
+#include "typing/typing_game.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -145,7 +146,7 @@ const CommandEntry kCommandTable[] = {
     {106, {"＃エラー"_sj}, HandleErrorSwitch},
     {107, {"＃疑似カーソル"_sj, "＃擬似カーソル"_sj}, CommandNotAvailable},
     {108, {"＃ムービー"_sj}, HandleMovie},
-    {109, {"＃タイピング"_sj}, CommandNotAvailable},
+    {109, {"＃タイピング"_sj}, HandleTyping},
     {110, {"＃ホゲテスト"_sj}, CommandNothing},
 };
 

@@ -61,6 +61,20 @@ int KeyCode(std::string name) {
   if (name == "CTRL") return vk::kControl;
   if (name == "SHIFT") return vk::kShift;
   if (name == "F1") return vk::kF1;
+  // The symbol keys, named as a Japanese keyboard prints them.
+  static constexpr struct {
+    const char* name;
+    int key;
+  } kSymbols[] = {
+      {"MINUS", vk::kMinus},         {"CARET", vk::kCaret},
+      {"YEN", vk::kYen},             {"AT", vk::kAt},
+      {"BRACKETLEFT", vk::kBracketLeft}, {"BRACKETRIGHT", vk::kBracketRight},
+      {"SEMICOLON", vk::kSemicolon}, {"COLON", vk::kColon},
+      {"COMMA", vk::kComma},         {"PERIOD", vk::kPeriod},
+      {"SLASH", vk::kSlash},         {"BACKSLASH", vk::kBackslash},
+  };
+  for (const auto& s : kSymbols)
+    if (name == s.name) return s.key;
   if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9')))
     return name[0];
   return 0;

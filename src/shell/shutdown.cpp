@@ -17,6 +17,7 @@
 #include "shell/shell_state.h"
 #include "text/text_style.h"
 #include "text/variable_display.h"
+#include "typing/typing_game.h"
 
 namespace kb {
 
@@ -52,8 +53,9 @@ void DeleteHeldFonts() {
     choiceWindow.font = kNoFont;
   }
   DeleteVariableDisplayFont();
-  // The typing font, the scroll pictures and the overlap pictures are
-  // deleted here too, by their owners.
+  DeleteTypingFont();
+  // The scroll pictures and the overlap pictures are deleted here too, by
+  // their owners.
 }
 
 }  // namespace
@@ -69,7 +71,8 @@ void EndGame() {
   ReleaseMovie();
   EndSound();
   DeleteIfFile("jp_deco");
-  // 5. The typing game's sound images (none yet).
+  // 5. The typing game's sound images.
+  FreeTypingSounds();
   // 6. The sweeper.
   StartSweeper();
   // 7. Fonts and pictures held outside the surfaces.

@@ -9,6 +9,7 @@
 #include "display/surface_set.h"
 #include "media/movie.h"
 #include "media/sound.h"
+#include "media/wave_image.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
 #include "platform/files.h"
@@ -33,6 +34,7 @@
 #include "shell/window_proc.h"
 #include "text/message_window.h"
 #include "text/variable_display.h"
+#include "typing/typing_game.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -157,6 +159,8 @@ void ResetAllState() {
   pointerState = PointerState{};
   ResetMessageWindow();
   ResetChoiceState();
+  ResetTypingGame();
+  ResetWaveImagePlayback();
   ResetVariableDisplay();
   if (fontFolder.registered) RemoveGameFonts();
   fontFolder = FontFolder{};

@@ -3,6 +3,7 @@
 #include "display/compose.h"
 #include "display/surface_set.h"
 #include "media/movie.h"
+#include "media/wave_image.h"
 #include "script/call_stack.h"
 #include "script/choices.h"
 #include "script/labels.h"
@@ -13,6 +14,7 @@
 #include "shell/shutdown.h"
 #include "shell/wait_state.h"
 #include "text/message_window.h"
+#include "typing/typing_game.h"
 
 namespace kb {
 
@@ -196,8 +198,7 @@ void OnKeyDown(int key) {
       }
       [[fallthrough]];
     default:
-      if (waitState.typingGameRunning && inputHooks.typingKey)
-        inputHooks.typingKey(key >= 'a' && key <= 'z' ? key - ('a' - 'A') : key);
+      if (waitState.typingGameRunning) TypingKey(key >= 'a' && key <= 'z' ? key - ('a' - 'A') : key);
       break;
   }
 }
@@ -232,9 +233,7 @@ void HandleEvent(const InputEvent& event) {
       pointerState.pointerInside = 0;
       ShowSystemCursor(true);
       break;
-    case EventType::TypingSoundDone:
-      if (inputHooks.typingSoundDone) inputHooks.typingSoundDone();
-      break;
+    case EventType::TypingSoundDone: WaveImageDone(); break;
     case EventType::TextInput: break;  // only the text-input box takes text
     case EventType::Exposed: break;    // marked above: the screen is composed again
   }

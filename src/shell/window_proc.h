@@ -16,10 +16,10 @@ struct PointerState {
 extern PointerState pointerState;
 
 // What the procedure asks of the parts of the game that input reaches but
-// that are built elsewhere: the open choice, the text window, the
-// pseudo-cursor and the typing game.  Each owner fills its entries in when
-// it is wired up; an empty entry behaves as its comment says, which is what
-// a game sees while that part is missing.
+// that are built elsewhere: the open choice, the text window and the
+// pseudo-cursor.  Each owner fills its entries in when it is wired up; an
+// empty entry behaves as its comment says, which is what a game sees while
+// that part is missing.
 struct InputHooks {
   // The open text choice.
   int (*choiceAnswerCount)() = nullptr;           // empty: 0
@@ -41,10 +41,6 @@ struct InputHooks {
   void (*toggleTextWindow)() = nullptr;
   // The pseudo-cursor replaces the system cursor.  Empty: never.
   bool (*pseudoCursorOn)() = nullptr;
-  // A key for the running typing game (its upper-cased virtual-key
-  // number), and the end of one of its sounds.  Empty: nothing.
-  void (*typingKey)(int key) = nullptr;
-  void (*typingSoundDone)() = nullptr;
 };
 
 extern InputHooks inputHooks;

@@ -61,7 +61,6 @@ void InstallFakes() {
   };
   inputHooks.toggleTextWindow = [] { fakes.textHidden = !fakes.textHidden; };
   inputHooks.pseudoCursorOn = [] { return fakes.pseudoCursor; };
-  inputHooks.typingKey = [](int key) { Log("typing:" + std::to_string(key)); };
   waitHooks.storeNumericVariable = [](std::string_view name, std::int32_t value) {
     if (name != "vx" && name != "vy") return false;
     Log(std::string(name) + "=" + std::to_string(value));
@@ -280,7 +279,9 @@ const std::vector<Case> kCases = {
     {"", {Key(vk::kF1)}, "view", 5, ""},
     {"view", {Key(vk::kF1)}, "", 5, ""},
     {"packed", {Key(vk::kF1)}, "packed", 5, ""},
-    {"typingGameRunning", {Key('A'), Key('7')}, "typingGameRunning", 5, "typing:65 typing:55 "},
+    // Other keys go to the typing game (its own tests play them), which
+    // ends its wait only at the last key of an exercise.
+    {"typingGameRunning", {Key('A'), Key('7')}, "typingGameRunning", 5, ""},
     {"clickWait", {Key('A')}, "clickWait", 5, ""},
 
     // Mouse moves highlight the answer under the pointer and keep it when

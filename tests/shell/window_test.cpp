@@ -115,4 +115,59 @@ TEST(Window, ShowsTheSameImageAsTheHeadlessRun) {
   EXPECT_EQ(events.back().Number("code"), 0);
 }
 
+// Keys typed on the X keyboard reach the typing game by their place: "-",
+// ";" and the key left of Enter are ﾎ, ﾚ and ﾑ of the kana keyboard.  The
+// key sounds play on the audio thread, and the end of the last one comes
+// back to the game, which closes their output.
+TEST(Window, TypesAnExerciseOnTheKeyboard) {
+  for (const char* tool : {"Xvfb", "xdotool"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/deps.sh installs it)";
+  kbtest::TempFolder game;
+  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+  // A packed game shows no start-up box.
+  std::string scenario = kbtest::Sjis(
+      "＃タイピング音\nkey.wav\n＃タイピングかな\n＃タイピング\nq\nほれむ\n\n"
+      "＃タイピングローマ\n＃タイピング\nq\nあ\n\n＃印終\n");
+  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
+  game.WriteBytes("start.st1", scenario);
+  std::string key = "RIFF----WAVEfmt ";
+  key += std::string("\x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0", 20);
+  key += std::string("data\x20\x03\0\0", 8) + std::string(800, '\x10');
+  game.WriteBytes("key.wav.sw1", key);
+
+  kbtest::TempFolder work("kbwin");
+  XServer x(work.path());
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const std::string trace = work.path() + "/trace.jsonl";
+  std::string run = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy " + kbtest::GameExecutable() +
+                    " --trace " + trace + " " + game.path() + " >" + work.path() + "/log 2>&1 & echo $! >" +
+                    work.path() + "/gamepid";
+  std::system(run.c_str());
+  const std::string pid = ReadFile(work.path() + "/gamepid");
+  // The keys, again until the game has taken them all (keys sent before
+  // its window opened are lost, wrong ones only sound the miss).
+  bool done = false;
+  for (int attempt = 0; attempt < 40 && !done; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::system(("DISPLAY=" + x.display() +
+                 " xdotool mousemove 512 384 key minus semicolon backslash a >/dev/null 2>&1")
+                    .c_str());
+    for (const auto& e : kbtest::ParseTrace(ReadFile(trace)))
+      if (e.ev == "error" && e.Text("detail") == "＃印終") done = true;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::system(("kill -TERM " + pid).c_str());
+  for (int i = 0; i < 100 && ReadFile(trace).find("\"ev\":\"exit\"") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(done) << "the exercises did not end; game log: " << ReadFile(work.path() + "/log");
+  int plays = 0, closes = 0;
+  for (const auto& e : kbtest::ParseTrace(ReadFile(trace))) {
+    if (e.ev != "sound" || e.Text("by") != "typing") continue;
+    plays += e.Text("op") == "play";
+    closes += e.Text("op") == "close";
+  }
+  EXPECT_GE(plays, 4);
+  EXPECT_GE(closes, 1);
+}
+
 }  // namespace

@@ -14,7 +14,36 @@ namespace {
 std::uint32_t Get16(const unsigned char* p) { return p[0] | p[1] << 8; }
 std::uint32_t Get32(const unsigned char* p) { return Get16(p) | Get16(p + 2) << 16; }
 
+void Put(std::string& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
 }  // namespace
+
+std::string WavBytes(int channels, int bitsPerSample, int sampleRate, const std::string& pcm,
+                     const std::string& between) {
+  const auto blockAlign = static_cast<std::uint32_t>(channels * bitsPerSample / 8);
+  std::string out = "RIFF";
+  Put(out, static_cast<std::uint32_t>(4 + 24 + between.size() + 8 + pcm.size()), 4);
+  out += "WAVEfmt ";
+  Put(out, 16, 4);
+  Put(out, 1, 2);
+  Put(out, static_cast<std::uint32_t>(channels), 2);
+  Put(out, static_cast<std::uint32_t>(sampleRate), 4);
+  Put(out, static_cast<std::uint32_t>(sampleRate) * blockAlign, 4);
+  Put(out, blockAlign, 2);
+  Put(out, static_cast<std::uint32_t>(bitsPerSample), 2);
+  out += between;
+  out += "data";
+  Put(out, static_cast<std::uint32_t>(pcm.size()), 4);
+  return out + pcm;
+}
+
+std::string ConstantPcm16(int value, int frames, int channels) {
+  std::string out;
+  for (int i = 0; i < frames * channels; ++i) Put(out, static_cast<std::uint32_t>(value), 2);
+  return out;
+}
 
 bool ReadWav(const std::string& path, WavFile& wav) {
   std::ifstream in(path, std::ios::binary);

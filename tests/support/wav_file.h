@@ -29,6 +29,13 @@ struct WavFile {
   std::int16_t Right(std::size_t frame) const { return samples[frame * channels + channels - 1]; }
 };
 
+// The bytes of a PCM wave file: a 12-byte RIFF header, a 16-byte "fmt "
+// chunk, the chunks in `between` as they are, and a "data" chunk.
+std::string WavBytes(int channels, int bitsPerSample, int sampleRate, const std::string& pcm,
+                     const std::string& between = {});
+// `frames` frames of 16-bit samples of one value (every channel).
+std::string ConstantPcm16(int value, int frames, int channels = 1);
+
 // False when the file cannot be read or is not a RIFF WAVE file with a
 // "fmt " and a "data" chunk.
 bool ReadWav(const std::string& path, WavFile& wav);
