@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "script/choices.h"
 #include "shell/wait_state.h"
+#include "vars/text_input.h"
 
 namespace kb {
 namespace {
@@ -99,6 +100,7 @@ void ComposeScreen() {
   DrawClickMark(back);                                                                 // 12
   DrawFade(back);                                                                      // 13
   DrawPseudoCursor(back);                                                              // 14
+  DrawTextInputBox(back);  // the input box, a window of its own over the game
   PresentScreen();                                                                     // 15
 }
 

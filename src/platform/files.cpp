@@ -254,28 +254,29 @@ void SyncFolder(const std::string& folder) {
 
 // Creates a private file beside hostTarget (exclusively, so it is new and
 // nobody else's), lets fill write it, and renames it over hostTarget.
-bool WriteBeside(const std::string& hostTarget, const std::string& root, bool durable,
-                 const std::function<bool(int fd)>& fill) {
+WriteStatus WriteBeside(const std::string& hostTarget, const std::string& root, bool durable,
+                        const std::function<bool(int fd)>& fill) {
   const std::size_t slash = hostTarget.find_last_of('/');
-  if (slash == std::string::npos) return false;
+  if (slash == std::string::npos) return WriteStatus::NotCreated;
   const std::string folder = hostTarget.substr(0, slash);
-  if (!Inside(RealPath(folder), RealPath(root))) return false;
+  if (!Inside(RealPath(folder), RealPath(root))) return WriteStatus::NotCreated;
   struct stat st {};
-  if (LinkStat(hostTarget, &st) && S_ISDIR(st.st_mode)) return false;
+  if (LinkStat(hostTarget, &st) && S_ISDIR(st.st_mode)) return WriteStatus::NotCreated;
 
   std::string temp = folder + "/.kb-new-XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0644) == 0 && fill(fd);
-  if (ok && durable) ok = fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temp.c_str(), hostTarget.c_str()) == 0;
-  if (!ok) {
+  if (fd < 0) return WriteStatus::NotCreated;
+  WriteStatus status = WriteStatus::Written;
+  if (fchmod(fd, 0644) != 0 || !fill(fd) || (durable && fsync(fd) != 0)) status = WriteStatus::WriteFailed;
+  if (close(fd) != 0 && status == WriteStatus::Written) status = WriteStatus::CloseFailed;
+  if (status == WriteStatus::Written && rename(temp.c_str(), hostTarget.c_str()) != 0)
+    status = WriteStatus::CloseFailed;
+  if (status != WriteStatus::Written) {
     unlink(temp.c_str());
-    return false;
+    return status;
   }
   if (durable) SyncFolder(folder);
-  return true;
+  return status;
 }
 
 }  // namespace
@@ -385,11 +386,15 @@ std::optional<std::string> ReadGameFileStart(std::string_view path, std::size_t 
   return data;
 }
 
-bool WriteGameFile(std::string_view path, std::string_view bytes, FileArea area, bool durable) {
+WriteStatus WriteGameFileStatus(std::string_view path, std::string_view bytes, FileArea area, bool durable) {
   const std::string root = RootFor(path, area, true);
   auto host = Resolve(root, path, false);
-  if (!host) return false;
+  if (!host) return WriteStatus::NotCreated;
   return WriteBeside(*host, root, durable, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
+}
+
+bool WriteGameFile(std::string_view path, std::string_view bytes, FileArea area, bool durable) {
+  return WriteGameFileStatus(path, bytes, area, durable) == WriteStatus::Written;
 }
 
 bool DeleteGameFile(std::string_view path, FileArea area) {
@@ -414,7 +419,7 @@ bool CopyGameFile(std::string_view source, std::string_view target, const CopyTr
   if (ok) {
     const std::string targetRoot = RootFor(target, FileArea::Game, true);
     auto targetHost = Resolve(targetRoot, target, false);
-    ok = targetHost && WriteBeside(*targetHost, targetRoot, false, [&](int out) {
+    ok = targetHost && WriteStatus::Written == WriteBeside(*targetHost, targetRoot, false, [&](int out) {
            char buf[kCopyChunk];
            std::uint64_t offset = 0;
            while (offset < size) {

@@ -102,6 +102,11 @@ std::optional<std::string> ReadGameFileStart(std::string_view cp932Path, std::si
 // one, whole.  False leaves what stood under the name untouched.
 bool WriteGameFile(std::string_view cp932Path, std::string_view bytes, FileArea area = FileArea::Game,
                    bool durable = false);
+// The same, saying where a failure happened: the new file could not be
+// made, written (or flushed), or closed and put in place.
+enum class WriteStatus { Written, NotCreated, WriteFailed, CloseFailed };
+WriteStatus WriteGameFileStatus(std::string_view cp932Path, std::string_view bytes,
+                                FileArea area = FileArea::Game, bool durable = false);
 // Removes a file or a link (never a link's target, never a folder).
 bool DeleteGameFile(std::string_view cp932Path, FileArea area = FileArea::Game);
 

@@ -28,6 +28,7 @@
 #include "shell/wait_state.h"
 #include "shell/window_proc.h"
 #include "text/message_window.h"
+#include "vars/text_input.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -152,6 +153,7 @@ void ResetAllState() {
   ResetMessageWindow();
   ResetChoiceState();
   declarationState = DeclarationState{};
+  textInputBox = TextInputBox{};
   ClearVariables();
   displayState = DisplayState{};
   layerState = LayerState{};

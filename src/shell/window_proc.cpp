@@ -11,6 +11,7 @@
 #include "shell/shutdown.h"
 #include "shell/wait_state.h"
 #include "text/message_window.h"
+#include "vars/text_input.h"
 
 namespace kb {
 
@@ -208,6 +209,8 @@ void ShowSystemCursor(bool visible) {
 }  // namespace
 
 void HandleEvent(const InputEvent& event) {
+  // The open text-input box takes the keyboard before the game.
+  if (OfferToTextInputBox(event)) return;
   pointerState.pointerInside = 1;
   switch (event.type) {
     case EventType::CloseRequest: EndGame(); break;
