@@ -1,8 +1,8 @@
 // Random scenario bytes loaded and run: the first 16 bytes of an input are
 // the player's events (a kind and a place each), the rest the scenario.
 // Every input starts from a fresh game state in the same empty folder and
-// runs for a bounded number of frame steps, the virtual clock moving on
-// while the game waits.
+// runs for a bounded number of lines and waiting passes, the virtual clock
+// moving on while the game waits.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -25,8 +25,10 @@
 namespace {
 
 constexpr std::size_t kEventBytes = 16;
-constexpr int kFrameSteps = 3000;
-constexpr int kStepsBetweenEvents = 200;
+// Lines run freely up to a bound; each waiting pass (which composes the
+// whole screen, the slow part) is followed by one of the input's events.
+constexpr int kLineSteps = 200;
+constexpr int kWaitingPasses = 12;
 
 const std::string& GameFolder() {
   static const std::string folder = [] {
@@ -70,13 +72,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kb::LoadScenarioBytes(scenario, "start.txt");
   kb::programCounter = 0;
   std::size_t nextEvent = 0;
-  for (int step = 0; step < kFrameSteps && !kb::shellState.quitPosted; ++step) {
-    if (step % kStepsBetweenEvents == kStepsBetweenEvents - 1 && nextEvent + 1 < kEventBytes) {
-      kb::HandleEvent(EventFrom(data[nextEvent], data[nextEvent + 1]));
-      nextEvent += 2;
+  int lines = 0, waits = 0;
+  while (!kb::shellState.quitPosted && lines < kLineSteps && waits < kWaitingPasses) {
+    if (kb::waitState.LineCanRun()) {
+      ++lines;
+    } else {
+      ++waits;
+      headless.AdvanceClock(40);
+      if (nextEvent + 1 < kEventBytes) {
+        kb::HandleEvent(EventFrom(data[nextEvent], data[nextEvent + 1]));
+        nextEvent += 2;
+      } else {
+        kb::HandleEvent(EventFrom(0, 0));  // a click, which ends most waits
+      }
     }
-    if (!kb::waitState.LineCanRun()) headless.AdvanceClock(40);
-    kb::FrameStep();
+    if (!kb::shellState.quitPosted) kb::FrameStep();
   }
   kb::ResetAllState();
   kb::SetPlatform(nullptr);
