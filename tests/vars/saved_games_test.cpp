@@ -237,18 +237,25 @@ TEST(SaveGame, AKillAtAnyMomentLeavesTheOldOrTheNewSave) {
   game.WriteText("start.txt", "＃変数宣言\nＡ\n\n＃ラベル\n上\nＡ＝Ａ＋１\n＃セーブ\ns.dat\n＃ＧＯ\n上\n");
   TempFolder work;
   work.WriteBytes("script", "wait\n");
+  const std::string trace = work.path() + "/trace";
   std::mt19937 random(12345);
   int kills = 0, seen = 0;
   for (; kills < 200; ++kills) {
+    fs::remove(trace);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       const std::string exe = kbtest::GameExecutable(), script = work.path() + "/script";
-      execl(exe.c_str(), exe.c_str(), "--headless", "--script", script.c_str(), game.path().c_str(),
-            static_cast<char*>(nullptr));
+      execl(exe.c_str(), exe.c_str(), "--headless", "--script", script.c_str(), "--trace", trace.c_str(),
+            game.path().c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(5000 + random() % 30000));
+    // The kill falls into the saving loop: after the run's first save,
+    // somewhere in the next few saves.
+    for (int i = 0; i < 5000 && (!fs::exists(trace) || work.ReadBytes("trace").find("\"write\"") == std::string::npos);
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 10000));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -256,7 +263,7 @@ TEST(SaveGame, AKillAtAnyMomentLeavesTheOldOrTheNewSave) {
     ++seen;
     ASSERT_TRUE(WholeSave(game.ReadBytes("s.dat"))) << "after kill " << kills;
   }
-  EXPECT_GT(seen, 100);
+  EXPECT_EQ(seen, kills);
   // The last file loads without a message.
   game.WriteText("start.txt", "＃変数宣言\nＡ\n\n＃ロード\ns.dat\n＃クリック待ち\n");
   auto run = kbtest::RunHeadless(game.path(), "wait\n");
