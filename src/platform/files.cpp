@@ -322,7 +322,16 @@ void RemoveRunFolder() {
 std::string SweptFolder() { return runFolder.empty() ? gameFolder : runFolder; }
 
 std::optional<std::string> ResolveGamePath(std::string_view path, bool mustExist, FileArea area) {
-  return Resolve(RootFor(path, area, !mustExist), path, mustExist);
+  const std::string root = RootFor(path, area, !mustExist);
+  auto host = Resolve(root, path, mustExist);
+  if (!host || !mustExist) return host;
+  // A library that opens the answer by name must neither leave the folder
+  // nor block on a FIFO: the real path of a regular file or a folder only.
+  const std::string real = RealPath(*host);
+  if (!Inside(real, RealPath(root))) return std::nullopt;
+  struct stat st {};
+  if (stat(real.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return std::nullopt;
+  return real;
 }
 
 PathKind ProbeGamePath(std::string_view path, FileArea area) {

@@ -71,8 +71,10 @@ void RemoveRunFolder();
 std::string SweptFolder();
 
 // The host path of a game path.  With mustExist the whole path must name an
-// existing entry; otherwise the folders must exist and the last component
-// may be new (its name is converted to UTF-8 when no entry matches).
+// existing regular file or folder inside the area, and the answer is its
+// real path (links resolved), fit to be handed to a library that opens it
+// by name; otherwise the folders must exist and the last component may be
+// new (its name is converted to UTF-8 when no entry matches).
 std::optional<std::string> ResolveGamePath(std::string_view cp932Path, bool mustExist,
                                            FileArea area = FileArea::Game);
 

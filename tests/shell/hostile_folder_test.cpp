@@ -110,6 +110,8 @@ TEST_F(GameFilesTest, ReadsStayInsideTheFolderAndTakeOnlyRegularFiles) {
   ASSERT_EQ(mkfifo((game.path() + "/fifo").c_str(), 0644), 0);
 
   EXPECT_EQ(kb::ProbeGamePath("start.txt"), kb::PathKind::Missing);
+  EXPECT_FALSE(kb::ResolveGamePath("start.txt", true));
+  EXPECT_EQ(kb::ResolveGamePath("bg\\a.txt", true), kb::AbsoluteHostPath(game.path()) + "/real_bg/a.txt");
   EXPECT_FALSE(kb::ReadGameFile("start.txt"));
   EXPECT_FALSE(kb::ReadGameFile("out\\a.txt"));
   EXPECT_EQ(kb::ProbeGamePath("out"), kb::PathKind::Missing);
@@ -119,6 +121,7 @@ TEST_F(GameFilesTest, ReadsStayInsideTheFolderAndTakeOnlyRegularFiles) {
     EXPECT_EQ(kb::ProbeGamePath(name), kb::PathKind::Missing) << name;
     EXPECT_FALSE(kb::ReadGameFile(name)) << name;  // returns at once: nothing blocks
     EXPECT_FALSE(kb::ReadGameFileStart(name, 3)) << name;
+    EXPECT_FALSE(kb::ResolveGamePath(name, true)) << name;
     EXPECT_EQ(kb::ScrambleCopyBytes(name, "jp_deco"), 0) << name;
   }
 }
