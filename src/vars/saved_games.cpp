@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/sjis_literal.h"
@@ -183,11 +184,11 @@ bool ParseSave(const std::string& text, std::string_view path, LoadedFile& file)
     return false;
   }
   bool matches = n == numericVariables.count;
-  for (int i = 0; matches && i < numericVariables.count; ++i) {
-    const std::string_view declared = numericVariables.names[static_cast<std::size_t>(i)].view();
-    bool found = false;
-    for (std::string_view l : lines) found = found || l == declared;
-    matches = found;
+  if (matches) {
+    // Every declared name must be a whole line somewhere in the file.
+    const std::unordered_set<std::string_view> present(lines.begin(), lines.end());
+    for (int i = 0; matches && i < numericVariables.count; ++i)
+      matches = present.count(numericVariables.names[static_cast<std::size_t>(i)].view()) > 0;
   }
   if (!matches) {
     ReportError("このデータは現在のゲームデータではありません"_sj, path);
