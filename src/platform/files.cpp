@@ -324,7 +324,15 @@ std::string SweptFolder() { return runFolder.empty() ? gameFolder : runFolder; }
 std::optional<std::string> ResolveGamePath(std::string_view path, bool mustExist, FileArea area) {
   const std::string root = RootFor(path, area, !mustExist);
   auto host = Resolve(root, path, mustExist);
-  if (!host || !mustExist) return host;
+  if (!host) return host;
+  if (!mustExist) {
+    // The folder's real path and the name: the same path a file that
+    // exists resolves to, also once it has gone.
+    const std::size_t slash = host->find_last_of('/');
+    const std::string folder = RealPath(host->substr(0, slash));
+    if (!Inside(folder, RealPath(root))) return std::nullopt;
+    return folder + host->substr(slash);
+  }
   // A library that opens the answer by name must neither leave the folder
   // nor block on a FIFO: the real path of a regular file or a folder only.
   const std::string real = RealPath(*host);
