@@ -22,6 +22,7 @@ struct RunOptions {
   int desktopDepth = 16;        // the colour depth the desktop reports
   bool pixelFormat555 = false;  // 5-5-5 instead of 5-6-5 surfaces
   bool readOnlyGame = false;    // treat the game folder as one that cannot be written
+  bool composeCheck = false;    // every waiting pass composes and checks the change mark
 };
 
 // Reads the command line.  False with a message when it is not understood.

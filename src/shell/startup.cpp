@@ -4,8 +4,10 @@
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
+#include "display/compose.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
+#include "media/movie.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
 #include "platform/files.h"
@@ -138,6 +140,7 @@ std::string ProgramFolder() {
 }  // namespace
 
 void ResetAllState() {
+  ReleaseMovie();
   waitState = WaitState{};
   frameState = FrameState{};
   gameConfig = GameConfig{};
@@ -162,6 +165,7 @@ void ResetAllState() {
   ClearVariables();
   displayState = DisplayState{};
   layerState = LayerState{};
+  screenMarks = ScreenMarks{};
   ReleaseSurfaces();
   scenarioStore.lineCount = 0;
   programCounter = 0;
@@ -235,8 +239,11 @@ int RunProgram(const RunOptions& options) {
   // to the text window.
   InstallChoiceInput();
   inputHooks.toggleTextWindow = ToggleTextWindowHidden;
+  screenMarks.checkEveryPass = options.composeCheck;
   int code = RunMainLoop(options);
   ReleaseDisplay();
+  // A frame that changed without a mark fails the compose check.
+  if (screenMarks.missed > 0) return kComposeCheckExitCode;
   return code;
 }
 
