@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
     kb::SetPlatform(kb::CreateSdlPlatform(options.desktopDepth));
   }
   kb::SetProgramPath(kb::ExecutablePath());
+  // A game folder that cannot be written (made so in tests even for root).
+  if (options.readOnlyGame) kb::SetFolderWritableProbe([](const std::string&) { return false; });
   // A game ends on SIGTERM or SIGINT through its own end, which removes its
   // temporary files.  The sweeper keeps the default: it holds nothing to
   // clean up before it has waited for the game.
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
 
   int code = kb::RunProgram(options);
   kb::Trace("exit", {kb::TraceField("code", code)});
+  kb::RemoveRunFolder();
   kb::CloseTrace();
   kb::SetPlatform(nullptr);
   return code;

@@ -10,6 +10,7 @@
 #include "script/choices.h"
 #include "shell/wait_state.h"
 #include "text/variable_display.h"
+#include "vars/text_input.h"
 
 namespace kb {
 namespace {
@@ -136,6 +137,7 @@ void ComposeBack() {
   DrawClickMark(back);                                                                 // 12
   DrawFade(back);                                                                      // 13
   DrawPseudoCursor(back);                                                              // 14
+  DrawTextInputBox(back);  // the input box, a window of its own over the game
 }
 
 }  // namespace kb

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +18,14 @@ namespace kb {
 namespace {
 
 std::string gameFolder = ".";
+FolderWritableProbe writableProbe;
+std::optional<bool> gameFolderWritable;  // asked once per game folder
+std::string runFolder;                   // made on the first temporary copy of a read-only game
+bool runFolderCleanupInstalled = false;
 
-bool Exists(const std::string& path, struct stat* st = nullptr) {
-  struct stat s {};
-  if (stat(path.c_str(), &s) != 0) return false;
-  if (st) *st = s;
-  return true;
-}
+constexpr std::size_t kCopyChunk = 65536;  // a multiple of 4: word scrambling stays aligned
+
+bool LinkStat(const std::string& path, struct stat* st) { return lstat(path.c_str(), st) == 0; }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -36,13 +38,100 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The temporary copies made by name in the game folder's top level.
+bool IsTemporaryName(std::string_view name) {
+  for (std::string_view fixed : {"jp_deco", "MP3_DECO", "MID_CPY"})
+    if (EqualsIgnoringAsciiCase(name, fixed)) return true;
+  constexpr std::string_view movie = "av_deco";
+  if (name.size() <= movie.size() || !EqualsIgnoringAsciiCase(name.substr(0, movie.size()), movie)) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(movie.size()), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string RealPath(const std::string& path) {
+  char buf[PATH_MAX];
+  if (!realpath(path.c_str(), buf)) return {};
+  return buf;
+}
+
+// Whether the resolved path lies in root or below it.
+bool Inside(const std::string& real, const std::string& realRoot) {
+  if (real.empty() || realRoot.empty()) return false;
+  if (real == realRoot) return true;
+  if (realRoot == "/") return real[0] == '/';
+  return real.size() > realRoot.size() && real.compare(0, realRoot.size(), realRoot) == 0 &&
+         real[realRoot.size()] == '/';
+}
+
+bool MakeFolders(const std::string& path) {
+  for (std::size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    const std::string part = path.substr(0, i);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return HostFolderExists(path);
+}
+
+std::string DataFolder() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    base = std::string(home) + "/.local/share";
+  } else {
+    return {};
+  }
+  std::string name = gameFolder;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  name = name.substr(name.find_last_of('/') + 1);
+  if (name.empty() || name == "." || name == "..") name = "game";
+  return base + "/kataribedori/" + name;
+}
+
+void RemoveRunFolderAtExit() { RemoveRunFolder(); }
+
+bool MakeRunFolder() {
+  if (!runFolder.empty()) return true;
+  std::string base = "/tmp";
+  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && dir[0] == '/' && HostFolderExists(dir))
+    base = dir;
+  else if (const char* tmp = std::getenv("TMPDIR"); tmp && tmp[0] == '/' && HostFolderExists(tmp))
+    base = tmp;
+  std::string pattern = base + "/kataribedori-XXXXXX";
+  if (!mkdtemp(pattern.data())) return false;
+  runFolder = pattern;
+  if (!runFolderCleanupInstalled) {
+    runFolderCleanupInstalled = true;
+    std::atexit(RemoveRunFolderAtExit);
+  }
+  return true;
+}
+
+// The folder a path of an area is resolved in.  Empty when it has no
+// folder yet (and `make` does not ask for one).
+std::string RootFor(std::string_view path, FileArea area, bool make) {
+  if (GameFolderWritable()) return gameFolder;
+  if (area == FileArea::Saves) {
+    std::string data = DataFolder();
+    if (data.empty()) return {};
+    if (make && !MakeFolders(data)) return {};
+    return data;
+  }
+  if (!IsTemporaryName(path)) return gameFolder;
+  if (make && !MakeRunFolder()) return {};
+  return runFolder;
+}
+
 // Finds the entry of folder that a CP932 component names: as written, as
-// UTF-8, then ignoring ASCII case.  Empty when nothing matches.
+// UTF-8, then ignoring ASCII case.  Entries are taken by name, links
+// included (even dangling ones, which a write then replaces).  Empty when
+// nothing matches.
 std::string MatchComponent(const std::string& folder, std::string_view cp932) {
   std::string raw(cp932);
   std::string utf8 = Cp932ToUtf8(cp932);
-  if (Exists(folder + "/" + raw)) return raw;
-  if (Exists(folder + "/" + utf8)) return utf8;
+  struct stat st {};
+  if (LinkStat(folder + "/" + raw, &st)) return raw;
+  if (LinkStat(folder + "/" + utf8, &st)) return utf8;
   std::string found;
   if (DIR* dir = opendir(folder.c_str())) {
     std::vector<std::string> names;
@@ -61,13 +150,8 @@ std::string MatchComponent(const std::string& folder, std::string_view cp932) {
   return found;
 }
 
-}  // namespace
-
-void SetGameFolder(const std::string& hostPath) { gameFolder = hostPath; }
-const std::string& GameFolder() { return gameFolder; }
-
-std::optional<std::string> ResolveGamePath(std::string_view path, bool mustExist) {
-  if (path.empty()) return std::nullopt;
+std::optional<std::string> Resolve(const std::string& root, std::string_view path, bool mustExist) {
+  if (path.empty() || root.empty()) return std::nullopt;
   // Absolute paths and drive letters leave the game folder.
   if (path[0] == '\\' || path[0] == '/') return std::nullopt;
   if (path.size() >= 2 && path[1] == ':') return std::nullopt;
@@ -104,7 +188,7 @@ std::optional<std::string> ResolveGamePath(std::string_view path, bool mustExist
       resolved.pop_back();
       continue;
     }
-    std::string folder = gameFolder;
+    std::string folder = root;
     for (const std::string& r : resolved) folder += "/" + r;
     std::string name = MatchComponent(folder, part);
     if (name.empty()) {
@@ -113,57 +197,262 @@ std::optional<std::string> ResolveGamePath(std::string_view path, bool mustExist
     }
     resolved.push_back(name);
   }
-  std::string out = gameFolder;
+  std::string out = root;
   for (const std::string& r : resolved) out += "/" + r;
   return out;
 }
 
-PathKind ProbeGamePath(std::string_view path) {
-  auto host = ResolveGamePath(path, true);
-  if (!host) return PathKind::Missing;
+// Opens a regular file whose real place is inside root, without blocking
+// (a FIFO would otherwise wait for a writer for ever).  -1 when there is
+// none; size gets the file's size.
+int OpenRegularInside(const std::string& host, const std::string& root, std::uint64_t& size) {
+  const std::string real = RealPath(host);
+  if (!Inside(real, RealPath(root))) return -1;
+  const int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
   struct stat st {};
-  if (!Exists(*host, &st)) return PathKind::Missing;
-  return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::File;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  size = static_cast<std::uint64_t>(st.st_size);
+  return fd;
+}
+
+// Reads at most limit + 1 bytes, so that a file that grows while it is
+// read is still caught by the caller's limit.
+bool ReadUpTo(int fd, std::size_t limit, std::string& out) {
+  char buf[kCopyChunk];
+  while (out.size() <= limit) {
+    const std::size_t want = std::min(sizeof buf, limit + 1 - out.size());
+    const ssize_t n = read(fd, buf, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Creates a private file beside hostTarget (exclusively, so it is new and
+// nobody else's), lets fill write it, and renames it over hostTarget.
+WriteStatus WriteBeside(const std::string& hostTarget, const std::string& root, bool durable,
+                        const std::function<bool(int fd)>& fill) {
+  const std::size_t slash = hostTarget.find_last_of('/');
+  if (slash == std::string::npos) return WriteStatus::NotCreated;
+  const std::string folder = hostTarget.substr(0, slash);
+  if (!Inside(RealPath(folder), RealPath(root))) return WriteStatus::NotCreated;
+  struct stat st {};
+  if (LinkStat(hostTarget, &st) && S_ISDIR(st.st_mode)) return WriteStatus::NotCreated;
+
+  std::string temp = folder + "/.kb-new-XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return WriteStatus::NotCreated;
+  WriteStatus status = WriteStatus::Written;
+  if (fchmod(fd, 0644) != 0 || !fill(fd) || (durable && fsync(fd) != 0)) status = WriteStatus::WriteFailed;
+  if (close(fd) != 0 && status == WriteStatus::Written) status = WriteStatus::CloseFailed;
+  if (status == WriteStatus::Written && rename(temp.c_str(), hostTarget.c_str()) != 0)
+    status = WriteStatus::CloseFailed;
+  if (status != WriteStatus::Written) {
+    unlink(temp.c_str());
+    return status;
+  }
+  if (durable) SyncFolder(folder);
+  return status;
+}
+
+}  // namespace
+
+void SetGameFolder(const std::string& hostPath) {
+  gameFolder = hostPath;
+  gameFolderWritable.reset();
+}
+const std::string& GameFolder() { return gameFolder; }
+
+void SetFolderWritableProbe(FolderWritableProbe probe) {
+  writableProbe = std::move(probe);
+  gameFolderWritable.reset();
+}
+
+bool GameFolderWritable() {
+  if (!gameFolderWritable) {
+    gameFolderWritable = writableProbe ? writableProbe(gameFolder) : access(gameFolder.c_str(), W_OK) == 0;
+  }
+  return *gameFolderWritable;
+}
+
+std::string AreaFolder(FileArea area) {
+  if (GameFolderWritable()) return gameFolder;
+  return area == FileArea::Saves ? DataFolder() : gameFolder;
+}
+
+const std::string& RunFolder() { return runFolder; }
+
+void RemoveRunFolder() {
+  if (runFolder.empty()) return;
+  if (DIR* dir = opendir(runFolder.c_str())) {
+    std::vector<std::string> names;
+    while (dirent* e = readdir(dir)) names.emplace_back(e->d_name);
+    closedir(dir);
+    for (const std::string& name : names)
+      if (name != "." && name != "..") unlink((runFolder + "/" + name).c_str());
+  }
+  rmdir(runFolder.c_str());
+  runFolder.clear();
+}
+
+std::string SweptFolder() { return runFolder.empty() ? gameFolder : runFolder; }
+
+std::optional<std::string> ResolveGamePath(std::string_view path, bool mustExist, FileArea area) {
+  const std::string root = RootFor(path, area, !mustExist);
+  auto host = Resolve(root, path, mustExist);
+  if (!host) return host;
+  if (!mustExist) {
+    // The folder's real path and the name: the same path a file that
+    // exists resolves to, also once it has gone.
+    const std::size_t slash = host->find_last_of('/');
+    const std::string folder = RealPath(host->substr(0, slash));
+    if (!Inside(folder, RealPath(root))) return std::nullopt;
+    return folder + host->substr(slash);
+  }
+  // A library that opens the answer by name must neither leave the folder
+  // nor block on a FIFO: the real path of a regular file or a folder only.
+  const std::string real = RealPath(*host);
+  if (!Inside(real, RealPath(root))) return std::nullopt;
+  struct stat st {};
+  if (stat(real.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return std::nullopt;
+  return real;
+}
+
+PathKind ProbeGamePath(std::string_view path, FileArea area) {
+  const std::string root = RootFor(path, area, false);
+  auto host = Resolve(root, path, true);
+  if (!host) return PathKind::Missing;
+  const std::string real = RealPath(*host);
+  if (!Inside(real, RealPath(root))) return PathKind::Missing;
+  struct stat st {};
+  if (stat(real.c_str(), &st) != 0) return PathKind::Missing;
+  if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+  return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Missing;
+}
+
+FileRead ReadGameFileLimited(std::string_view path, std::size_t limit, FileArea area) {
+  FileRead result;
+  const std::string root = RootFor(path, area, false);
+  auto host = Resolve(root, path, true);
+  if (!host) return result;
+  std::uint64_t size = 0;
+  const int fd = OpenRegularInside(*host, root, size);
+  if (fd < 0) return result;
+  if (size > limit) {
+    close(fd);
+    result.status = ReadStatus::TooLarge;
+    return result;
+  }
+  result.bytes.reserve(static_cast<std::size_t>(size));
+  const bool ok = ReadUpTo(fd, limit, result.bytes);
+  close(fd);
+  if (!ok) {
+    result.bytes.clear();
+    return result;
+  }
+  if (result.bytes.size() > limit) {
+    result.bytes.clear();
+    result.status = ReadStatus::TooLarge;
+    return result;
+  }
+  result.status = ReadStatus::Read;
+  return result;
+}
+
+std::optional<std::string> ReadGameFile(std::string_view path, std::size_t limit) {
+  FileRead read = ReadGameFileLimited(path, limit);
+  if (read.status != ReadStatus::Read) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 std::optional<std::string> ReadGameFileStart(std::string_view path, std::size_t maxBytes) {
-  auto host = ResolveGamePath(path, true);
+  const std::string root = RootFor(path, FileArea::Game, false);
+  auto host = Resolve(root, path, true);
   if (!host) return std::nullopt;
-  struct stat st {};
-  if (!Exists(*host, &st) || S_ISDIR(st.st_mode)) return std::nullopt;
-  FILE* f = std::fopen(host->c_str(), "rb");
-  if (!f) return std::nullopt;
+  std::uint64_t size = 0;
+  const int fd = OpenRegularInside(*host, root, size);
+  if (fd < 0) return std::nullopt;
   std::string data;
-  char buf[65536];
-  std::size_t n;
-  while (data.size() < maxBytes && (n = std::fread(buf, 1, std::min(sizeof buf, maxBytes - data.size()), f)) > 0)
-    data.append(buf, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
+  const bool ok = maxBytes == 0 || ReadUpTo(fd, maxBytes - 1, data);
+  close(fd);
   if (!ok) return std::nullopt;
   return data;
 }
 
-std::optional<std::string> ReadGameFile(std::string_view path) {
-  return ReadGameFileStart(path, std::numeric_limits<std::size_t>::max());
+WriteStatus WriteGameFileStatus(std::string_view path, std::string_view bytes, FileArea area, bool durable) {
+  const std::string root = RootFor(path, area, true);
+  auto host = Resolve(root, path, false);
+  if (!host) return WriteStatus::NotCreated;
+  return WriteBeside(*host, root, durable, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
 }
 
-bool WriteGameFile(std::string_view path, std::string_view bytes) {
-  auto host = ResolveGamePath(path, false);
-  if (!host) return false;
-  FILE* f = std::fopen(host->c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  return ok;
+bool WriteGameFile(std::string_view path, std::string_view bytes, FileArea area, bool durable) {
+  return WriteGameFileStatus(path, bytes, area, durable) == WriteStatus::Written;
 }
 
-bool DeleteGameFile(std::string_view path) {
-  auto host = ResolveGamePath(path, true);
+bool DeleteGameFile(std::string_view path, FileArea area) {
+  const std::string root = RootFor(path, area, false);
+  auto host = Resolve(root, path, true);
   if (!host) return false;
+  const std::size_t slash = host->find_last_of('/');
+  if (!Inside(RealPath(host->substr(0, slash)), RealPath(root))) return false;
   struct stat st {};
-  if (!Exists(*host, &st) || S_ISDIR(st.st_mode)) return false;
+  if (!LinkStat(*host, &st) || S_ISDIR(st.st_mode)) return false;
   return unlink(host->c_str()) == 0;
+}
+
+bool CopyGameFile(std::string_view source, std::string_view target, const CopyTransform& transform) {
+  const std::string sourceRoot = RootFor(source, FileArea::Game, false);
+  auto sourceHost = Resolve(sourceRoot, source, true);
+  if (!sourceHost) return false;
+  std::uint64_t size = 0;
+  const int in = OpenRegularInside(*sourceHost, sourceRoot, size);
+  if (in < 0) return false;
+  bool ok = size > 0 && size <= kMaxCopyFileBytes;
+  if (ok) {
+    const std::string targetRoot = RootFor(target, FileArea::Game, true);
+    auto targetHost = Resolve(targetRoot, target, false);
+    ok = targetHost && WriteStatus::Written == WriteBeside(*targetHost, targetRoot, false, [&](int out) {
+           char buf[kCopyChunk];
+           std::uint64_t offset = 0;
+           while (offset < size) {
+             const ssize_t n = read(in, buf, sizeof buf);
+             if (n < 0 && errno == EINTR) continue;
+             if (n <= 0) return false;
+             const auto count = std::min<std::uint64_t>(static_cast<std::uint64_t>(n), size - offset);
+             if (transform) transform(buf, static_cast<std::size_t>(count), offset);
+             if (!WriteAll(out, buf, static_cast<std::size_t>(count))) return false;
+             offset += count;
+           }
+           return true;
+         });
+  }
+  close(in);
+  return ok;
 }
 
 std::optional<std::vector<FolderEntry>> ListGameFolder(std::string_view path) {
@@ -176,7 +465,7 @@ std::optional<std::vector<FolderEntry>> ListGameFolder(std::string_view path) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     struct stat st {};
-    bool isFolder = Exists(*host + "/" + name, &st) && S_ISDIR(st.st_mode);
+    bool isFolder = stat((*host + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     entries.push_back({Utf8ToCp932(name), isFolder});
   }
   closedir(dir);
@@ -186,14 +475,13 @@ std::optional<std::vector<FolderEntry>> ListGameFolder(std::string_view path) {
 }
 
 std::string AbsoluteHostPath(const std::string& path) {
-  char buf[PATH_MAX];
-  if (realpath(path.c_str(), buf)) return buf;
-  return path;
+  std::string real = RealPath(path);
+  return real.empty() ? path : real;
 }
 
 bool HostFolderExists(const std::string& path) {
   struct stat st {};
-  return Exists(path, &st) && S_ISDIR(st.st_mode);
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string HostCurrentFolder() {

@@ -16,6 +16,9 @@
 #include "text/message_window.h"
 #include "text/variable_display.h"
 #include "typing/typing_game.h"
+#include "vars/random_numbers.h"
+#include "vars/saved_games.h"
+#include "vars/text_input.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -30,8 +33,8 @@ namespace {
 // "＃絵").  Row 6 is not a keyword: a line containing "＝" is an assignment.
 const CommandEntry kLeadingEntries[] = {
     {-1, {"＃クリック待ち"_sj}, HandleClickWait},
-    {-2, {"＃文字変数代入"_sj}, CommandNotAvailable},
-    {-3, {"＃文字入力"_sj}, CommandNotAvailable},
+    {-2, {"＃文字変数代入"_sj}, HandleStringAssignment},
+    {-3, {"＃文字入力"_sj}, HandleTextInput},
     {-4, {"＃文字"_sj}, HandleStyleCommand},
 };
 
@@ -74,11 +77,11 @@ const CommandEntry kCommandTable[] = {
     {34, {"＃文章"_sj}, HandleScreenText},
     {35, {"＃変数宣言文字"_sj}, OpenStringDeclarations},
     {36, {"＃変数宣言"_sj}, OpenNumericDeclarations},
-    {37, {"＃ランダム"_sj}, CommandNotAvailable},
+    {37, {"＃ランダム"_sj}, HandleRandom},
     {38, {"＃変数表示位置"_sj}, HandleVariableDisplayPosition},
     {39, {"＃変数表示フォント"_sj}, HandleVariableDisplayFont},
     {40, {"＃変数表示"_sj}, HandleVariableDisplay},
-    {41, {"＃切り直し"_sj}, CommandNotAvailable},
+    {41, {"＃切り直し"_sj}, HandleShuffle},
     {42, {"＃絵裏画面"_sj}, CommandNotAvailable},
     {43, {"＃人物裏画面"_sj}, CommandNotAvailable},
     {44, {"＃前景裏画面"_sj}, CommandNotAvailable},
@@ -89,8 +92,8 @@ const CommandEntry kCommandTable[] = {
     {49, {"＃選択フォント"_sj}, HandleChoiceFont},
     {50, {"＃選択反転色"_sj}, HandleChoiceHighlight},
     {51, {"＃選択"_sj}, HandleTextChoice},
-    {52, {"＃セーブ"_sj}, CommandNotAvailable},
-    {53, {"＃ロード"_sj}, CommandNotAvailable},
+    {52, {"＃セーブ"_sj}, HandleSave},
+    {53, {"＃ロード"_sj}, HandleLoad},
     {54, {"＃音設定"_sj}, HandleSoundSetting},
     {55, {"＃音ループ"_sj}, HandleLoopSound},
     {56, {"＃音止め"_sj}, HandleStopSound},
@@ -138,7 +141,7 @@ const CommandEntry kCommandTable[] = {
     {98, {"＃終了"_sj}, HandleEndCommand},
     {99, {"＃マスクＲＧＢ"_sj}, HandleMaskColour},
     {100, {"＃アニメスピード"_sj}, CommandNotAvailable},
-    {101, {"＃マシンチェック"_sj}, CommandNotAvailable},
+    {101, {"＃マシンチェック"_sj}, HandleMachineCheck},
     {102, {"＃クリックマーク"_sj}, CommandNotAvailable},
     {103, {"＃ワイプ"_sj}, CommandNotAvailable},
     {104, {"＃クリック位置"_sj}, HandleClickPosition},

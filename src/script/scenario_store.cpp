@@ -87,12 +87,18 @@ int LoadScenarioBytes(std::string_view stored, std::string_view fileName) {
 }
 
 int LoadScenario(std::string_view fileName) {
-  auto bytes = ReadGameFile(fileName);
-  if (!bytes) {
+  FileRead read = ReadGameFileLimited(fileName, kMaxScenarioFileBytes);
+  if (read.status == ReadStatus::TooLarge) {
+    // Far beyond what the store holds: refused before it is read.
+    FailOverlongScenario(fileName, "シナリオが４５００行を超えています"_sj,
+                         "長いシナリオは＃別シナリオなどを使って"_sj, "分割するようにしてください"_sj);
+    return 0;
+  }
+  if (read.status != ReadStatus::Read) {
     ReportError("ファイルがオープンできません"_sj, fileName);
     return 0;
   }
-  return LoadScenarioBytes(*bytes, fileName);
+  return LoadScenarioBytes(read.bytes, fileName);
 }
 
 void NormalizeNumberLabels() {

@@ -1,6 +1,7 @@
 #pragma once
 // The loaded scenario: one file at a time, as fixed lines.
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace kb {
@@ -9,6 +10,10 @@ inline constexpr int kStoreLines = 5000;
 inline constexpr int kLineBufferBytes = 105;
 inline constexpr int kMaxLineBytes = 94;
 inline constexpr int kMaxLineFeeds = 4499;
+// A scenario file above this size is refused unread.  The store holds
+// under half a megabyte; the rest is room for tab indentation, which the
+// loader drops.
+inline constexpr std::size_t kMaxScenarioFileBytes = std::size_t{4} << 20;
 
 using LineBuffer = std::array<char, kLineBufferBytes>;
 

@@ -46,8 +46,8 @@ const char* UsageText() {
          "exit codes: 0 normal end, 2 bad script or command line, 3 a runaway scenario\n"
          "(1,000,000 lines without a wait)\n"
          "\n"
-         "test options: --start-tick N, --desktop-depth N, --pixel-format 555, --compose-check,\n"
-         "  --wave-outputs N\n";
+         "test options: --start-tick N, --desktop-depth N, --pixel-format 555, --read-only-game,\n"
+         "  --compose-check, --wave-outputs N\n";
 }
 
 bool ParseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) {
@@ -102,6 +102,8 @@ bool ParseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
         return false;
       }
       o.pixelFormat555 = v == "555";
+    } else if (a == "--read-only-game") {
+      o.readOnlyGame = true;
     } else if (a == "--compose-check") {
       o.composeCheck = true;
     } else if (StartsWithIgnoringCase(a, "/sweep")) {

@@ -20,6 +20,10 @@ void ShowBox(std::string_view text) {
 
 using Slot = FixedText<kConfigSlotBytes>;
 
+// The longest stored file within the limits: 201 lines of 95 bytes and
+// 200 line ends of CR LF.
+constexpr std::size_t kConfigFileBytes = (kConfigLines + 1) * kConfigLineBytes + kConfigLines * 2;
+
 // Splits the file into slots.  Returns the line count (slots used), or -1
 // after a limit message.
 int ReadSlots(std::string_view text, std::array<Slot, kConfigSlots>& slots) {
@@ -52,7 +56,9 @@ int ReadSlots(std::string_view text, std::array<Slot, kConfigSlots>& slots) {
 
 void ReadConfiguration() {
   if (ProbePath("mero.ini") != 2) return;
-  auto stored = ReadGameFile("mero.ini");
+  // Only as much as a file within the limits can hold, and one byte more:
+  // a longer file meets a limit in that much, whatever follows.
+  auto stored = ReadGameFileStart("mero.ini", kConfigFileBytes + 1);
   if (!stored) return;
   std::array<Slot, kConfigSlots> slots;
   const int count = ReadSlots(TextModeBytes(*stored), slots);

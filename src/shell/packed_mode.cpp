@@ -28,31 +28,27 @@ void ScrambleWords(std::string& data) {
   }
 }
 
-namespace {
-
-enum class Transform { Bytes, Words, None };
-
-bool CopyTransformed(std::string_view source, std::string_view target, Transform transform) {
-  auto data = ReadGameFile(source);
-  if (!data || data->empty()) return false;
-  if (transform == Transform::Bytes) ScrambleBytes(*data);
-  if (transform == Transform::Words) ScrambleWords(*data);
-  return WriteGameFile(target, *data);
-}
-
-}  // namespace
-
 int ScrambleCopyBytes(std::string_view source, std::string_view target) {
-  return CopyTransformed(source, target, Transform::Bytes) ? 1 : 0;
+  return CopyGameFile(source, target, [](char* bytes, std::size_t count, std::uint64_t) {
+           for (std::size_t i = 0; i < count; ++i)
+             bytes[i] = static_cast<char>(static_cast<std::uint8_t>(bytes[i]) ^ kByteKey);
+         })
+             ? 1
+             : 0;
 }
 
 int ScrambleCopyWords(std::string_view source, std::string_view target) {
-  CopyTransformed(source, target, Transform::Words);
+  CopyGameFile(source, target, [](char* bytes, std::size_t count, std::uint64_t offset) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto keyByte = static_cast<std::uint8_t>(kWordKey >> (8 * ((offset + i) % 4)));
+      bytes[i] = static_cast<char>(static_cast<std::uint8_t>(bytes[i]) ^ keyByte);
+    }
+  });
   return 0;
 }
 
 int PlainCopy(std::string_view source, std::string_view target) {
-  CopyTransformed(source, target, Transform::None);
+  CopyGameFile(source, target, nullptr);
   return 0;
 }
 

@@ -30,8 +30,10 @@ void EnterPackedMode();
 void ScrambleBytes(std::string& data);
 void ScrambleWords(std::string& data);
 
-// Copies between game paths, the target created anew.  A source that cannot
-// be read, or is empty, leaves no target and the copy fails.
+// Copies between game paths, streamed, the target created anew under a
+// private name and renamed over the target's (a link of that name is
+// replaced, never written through).  A source that cannot be read, is
+// empty or too large leaves the target untouched and the copy fails.
 // ScrambleCopyBytes answers 1 on success and 0 on failure; the other two
 // answer 0 whatever happens, as their callers find out from the target.
 int ScrambleCopyBytes(std::string_view source, std::string_view target);

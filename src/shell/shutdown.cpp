@@ -34,12 +34,14 @@ void DeleteIfFile(std::string_view name) {
 }
 
 // A second run of our own program with "/sweep" and our process number,
-// right-aligned in ten characters.  It needs the game folder too, as the
-// program need not live in it; it starts there.  A failure is ignored: the
+// right-aligned in ten characters.  It needs the folder of the temporary
+// files too (the game folder, or this run's own folder when the game folder
+// is read-only), as the program need not live in it; it starts there.  A failure is ignored: the
 // sweeper then does not run.
 void StartSweeper() {
   const std::string pid = Format("%10d", {static_cast<std::int64_t>(CurrentProcessId())});
-  const bool started = StartSelf({"/sweep", pid, GameFolder()}, GameFolder());
+  const std::string folder = SweptFolder();
+  const bool started = StartSelf({"/sweep", pid, folder}, folder);
   Trace("sweeper", {TraceField("started", started ? 1 : 0)});
 }
 

@@ -35,6 +35,7 @@
 #include "text/message_window.h"
 #include "text/variable_display.h"
 #include "typing/typing_game.h"
+#include "vars/text_input.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -165,6 +166,7 @@ void ResetAllState() {
   if (fontFolder.registered) RemoveGameFonts();
   fontFolder = FontFolder{};
   declarationState = DeclarationState{};
+  textInputBox = TextInputBox{};
   ClearVariables();
   displayState = DisplayState{};
   layerState = LayerState{};

@@ -15,6 +15,7 @@
 #include "shell/wait_state.h"
 #include "text/message_window.h"
 #include "typing/typing_game.h"
+#include "vars/text_input.h"
 
 namespace kb {
 
@@ -211,6 +212,8 @@ void ShowSystemCursor(bool visible) {
 }  // namespace
 
 void HandleEvent(const InputEvent& event) {
+  // The open text-input box takes the keyboard before the game.
+  if (OfferToTextInputBox(event)) return;
   pointerState.pointerInside = 1;
   // A movie cannot be skipped: clicks and keys change nothing, except Esc,
   // which ends the game.

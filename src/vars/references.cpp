@@ -107,11 +107,9 @@ WorkingText SubstituteVariables(std::string_view expression) {
   return WorkingText(out.view());
 }
 
-WorkingText RewriteReferences(std::string_view expression) {
+WorkingText RewriteSubscripts(std::string_view expression, std::int32_t* lastSubscript) {
   const std::string_view input = UpToNul(expression);
   if (input.size() > kWorkingTextLimit) return WorkingText(kTooLong);
-  if (!SjisContains(input, "［"_sj) && !SjisContains(input, "］"_sj)) return SubstituteVariables(input);
-
   TextBuilder<kWorkingTextLimit> work;
   work.Append(input);
   for (;;) {
@@ -128,6 +126,7 @@ WorkingText RewriteReferences(std::string_view expression) {
       ReportError("配列変数の中身が間違っています"_sj, text);
       return subscript;
     }
+    if (lastSubscript) *lastSubscript = ResultValue(subscript);
     // 名前［式］ becomes the element name 名前:n:.
     TextBuilder<kWorkingTextLimit> rebuilt;
     rebuilt.Append(text.substr(0, open));
@@ -138,7 +137,16 @@ WorkingText RewriteReferences(std::string_view expression) {
     if (rebuilt.overflowed()) return WorkingText(kTooLong);
     work = rebuilt;
   }
-  return SubstituteVariables(work.view());
+  return WorkingText(work.view());
+}
+
+WorkingText RewriteReferences(std::string_view expression) {
+  const std::string_view input = UpToNul(expression);
+  if (input.size() > kWorkingTextLimit) return WorkingText(kTooLong);
+  if (!SjisContains(input, "［"_sj) && !SjisContains(input, "］"_sj)) return SubstituteVariables(input);
+  const WorkingText rewritten = RewriteSubscripts(input, nullptr);
+  if (IsErrorText(rewritten.view())) return rewritten;
+  return SubstituteVariables(rewritten.view());
 }
 
 ComputedNumber ComputeNumber(std::string_view expression) {

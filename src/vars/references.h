@@ -25,6 +25,10 @@ WorkingText SubstituteVariables(std::string_view expression);
 // that fails is reported on the error page; the result is then its error
 // text.
 WorkingText RewriteReferences(std::string_view expression);
+// Only the subscripts of RewriteReferences: names outside the brackets
+// stay as written.  lastSubscript (when given) gets the value of the last
+// subscript computed.
+WorkingText RewriteSubscripts(std::string_view expression, std::int32_t* lastSubscript);
 // The integer value of an expression as authors write it.
 ComputedNumber ComputeNumber(std::string_view expression);
 // The same for an argument line: on a failure the error text is reported

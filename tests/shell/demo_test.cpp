@@ -1,7 +1,9 @@
 // The demo game plays through from start to end without an error page.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -17,24 +19,33 @@ std::string DemoScript() {
   return script.str();
 }
 
+// A copy of the demo: it saves a game into its folder.
+std::unique_ptr<kbtest::TempFolder> DemoCopy() {
+  auto game = std::make_unique<kbtest::TempFolder>();
+  std::filesystem::copy(std::string(KB_SOURCE_DIR) + "/games/demo", game->path(),
+                        std::filesystem::copy_options::recursive);
+  return game;
+}
+
 }  // namespace
 
 TEST(DemoGame, PlaysThroughWithoutAnErrorPage) {
-  auto run = kbtest::RunHeadless(std::string(KB_SOURCE_DIR) + "/games/demo", DemoScript());
+  const auto game = DemoCopy();
+  auto run = kbtest::RunHeadless(game->path(), DemoScript());
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
   for (const auto& e : run.Events("error")) ADD_FAILURE() << e.Text("message") << " / " << e.Text("detail");
   EXPECT_FALSE(run.Events("present").empty());
   EXPECT_EQ(run.Events("movie").size(), 2u);
   ASSERT_EQ(run.Events("exit").size(), 1u);
+  EXPECT_TRUE(game->Exists("demo.sav"));
 }
 
 // Composing only the waiting passes that something marked shows the same
 // frames at the same moments as composing every pass (which also checks
 // each unmarked pass).
 TEST(DemoGame, ShowsTheSameFramesWhetherOrNotEveryPassComposes) {
-  const std::string demo = std::string(KB_SOURCE_DIR) + "/games/demo";
-  auto marked = kbtest::RunHeadless(demo, DemoScript());
-  auto every = kbtest::RunHeadless(demo, DemoScript(), {"--compose-check"});
+  auto marked = kbtest::RunHeadless(DemoCopy()->path(), DemoScript());
+  auto every = kbtest::RunHeadless(DemoCopy()->path(), DemoScript(), {"--compose-check"});
   EXPECT_EQ(every.exitCode, 0) << every.stderrText;
   auto frames = [](const kbtest::RunResult& run) {
     std::vector<std::pair<long long, long long>> out;

@@ -30,6 +30,17 @@ TEST_F(PackedCopyTest, WordCopyXorsATailByteWithTheKeysLowByte) {
   EXPECT_EQ(folder.ReadBytes("b"), std::string("\x1F\x6A\x4D\x2B\x1F", 5));
 }
 
+TEST_F(PackedCopyTest, StreamedCopiesKeepTheKeyPhaseAcrossPieces) {
+  // Longer than one piece of the streamed copy, and not a multiple of 4.
+  std::string data;
+  for (int i = 0; i < 200003; ++i) data.push_back(static_cast<char>(i * 7));
+  folder.WriteBytes("a", data);
+  kb::ScrambleCopyWords("a", "b");
+  std::string expected = data;
+  kb::ScrambleWords(expected);
+  EXPECT_EQ(folder.ReadBytes("b"), expected);
+}
+
 TEST_F(PackedCopyTest, EmptyOrMissingSourceLeavesNoTarget) {
   folder.WriteBytes("empty", "");
   EXPECT_EQ(kb::ScrambleCopyBytes("empty", "t1"), 0);

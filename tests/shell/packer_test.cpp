@@ -52,7 +52,9 @@ TEST(Packer, DemoRoundTripIsByteIdenticalAndPlaysTheSame) {
   EXPECT_EQ(copies, files);
 
   const std::string script = ReadFile(fs::path(KB_SOURCE_DIR) / "games/demo.play");
-  auto plain = kbtest::RunHeadless(demo.string(), script);
+  // The byte-identical copy plays for the demo: the demo saves a game into
+  // the folder it runs in.
+  auto plain = kbtest::RunHeadless(unpacked.string(), script);
   auto packedRun = kbtest::RunHeadless(packed.string(), script);
   EXPECT_EQ(packedRun.exitCode, 0) << packedRun.stderrText;
   EXPECT_TRUE(packedRun.Events("error").empty());

@@ -170,4 +170,35 @@ TEST(Window, TypesAnExerciseOnTheKeyboard) {
   EXPECT_GE(closes, 1);
 }
 
+TEST(Window, TypedTextReachesTheVariableThroughTheInputBox) {
+  for (const char* tool : {"Xvfb", "xdotool"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/deps.sh installs it)";
+  kbtest::TempFolder game;
+  std::string scenario = kbtest::Sjis("＃変数宣言文字\n名前\n\n＃文字入力\n名前\n＃セーブ\nx.dat\n＃終了\n");
+  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
+  game.WriteBytes("start.st1", scenario);
+  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+
+  kbtest::TempFolder work("kbwin");
+  XServer x(work.path());
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const std::string trace = work.path() + "/trace.jsonl";
+  std::system(("DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy " + kbtest::GameExecutable() + " --trace " +
+               trace + " " + game.path() + " >" + work.path() + "/log 2>&1 & echo $! >" + work.path() + "/gamepid")
+                  .c_str());
+  const std::string pid = ReadFile(work.path() + "/gamepid");
+  // Typing starts once the box is open and the window is there.
+  for (int i = 0; i < 100 && ReadFile(trace).find("\"textinput\"") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::system(("DISPLAY=" + x.display() + " xdotool mousemove 512 384 sleep 0.2 type --delay 30 hanako").c_str());
+  std::system(("DISPLAY=" + x.display() + " xdotool key Return").c_str());
+  for (int i = 0; i < 100 && !game.Exists("x.dat"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(game.ReadBytes("x.dat").find(kbtest::Sjis("名前\r\nhanako\r\n")), std::string::npos)
+      << "game log: " << ReadFile(work.path() + "/log");
+  for (int i = 0; i < 50 && ReadFile(trace).find("\"ev\":\"exit\"") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::system(("kill -TERM " + pid + " 2>/dev/null").c_str());
+}
+
 }  // namespace

@@ -1,0 +1,44 @@
+// Random bytes as the game's "mero.ini", read as at start-up.  The file is
+// written into one folder made for the run; message boxes are answered as
+// the headless platform answers them.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/headless_platform.h"
+#include "platform/platform.h"
+#include "shell/config.h"
+#include "shell/game_config.h"
+#include "shell/startup.h"
+
+namespace {
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    std::string pattern = "/tmp/kb-fuzz-config-XXXXXX";
+    if (!mkdtemp(pattern.data())) abort();
+    return pattern;
+  }();
+  return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  {
+    std::ofstream out(Folder() + "/mero.ini", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  kb::SetPlatform(std::make_unique<kb::HeadlessPlatform>(0, 16));
+  kb::ResetAllState();
+  kb::SetGameFolder(Folder());
+  kb::ReadConfiguration();
+  if (kb::gameConfig.caption.view().size() > decltype(kb::gameConfig.caption)::kCapacity) abort();
+  kb::SetPlatform(nullptr);
+  return 0;
+}

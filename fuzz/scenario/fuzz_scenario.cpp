@@ -1,0 +1,94 @@
+// Random scenario bytes loaded and run: the first 16 bytes of an input are
+// the player's events (a kind and a place each), the rest the scenario.
+// Every input starts from a fresh game state in the same empty folder and
+// runs for a bounded number of lines and waiting passes, the virtual clock
+// moving on while the game waits.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "display/surface_set.h"
+#include "platform/files.h"
+#include "platform/headless_platform.h"
+#include "platform/platform.h"
+#include "script/scenario_store.h"
+#include "shell/frame_step.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+#include "shell/wait_state.h"
+#include "shell/window_proc.h"
+
+namespace {
+
+constexpr std::size_t kEventBytes = 16;
+// Lines run freely up to a bound; each waiting pass (which composes the
+// whole screen, the slow part) is followed by one of the input's events.
+constexpr int kLineSteps = 200;
+constexpr int kWaitingPasses = 12;
+
+const std::string& GameFolder() {
+  static const std::string folder = [] {
+    std::string pattern = "/tmp/kb-fuzz-scenario-XXXXXX";
+    if (!mkdtemp(pattern.data())) abort();
+    return pattern;
+  }();
+  return folder;
+}
+
+kb::InputEvent EventFrom(std::uint8_t kind, std::uint8_t place) {
+  kb::InputEvent e;
+  const int x = (place & 0x0F) * 40 + 5, y = (place >> 4) * 30 + 5;
+  switch (kind % 6) {
+    case 0: e.type = kb::EventType::LeftButtonDown; break;
+    case 1: e.type = kb::EventType::RightButtonDown; break;
+    case 2: e.type = kb::EventType::MouseMove; break;
+    case 3: e.type = kb::EventType::KeyDown; e.key = place % 4 == 0 ? 13 : 32 + place % 96; break;
+    case 4: e.type = kb::EventType::TextInput; e.text = "name"; break;
+    default: e.type = kb::EventType::KeyDown; e.key = 17; break;  // Ctrl
+  }
+  e.x = x;
+  e.y = y;
+  return e;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < kEventBytes) return 0;
+  auto platform = std::make_unique<kb::HeadlessPlatform>(0, 16);
+  kb::HeadlessPlatform& headless = *platform;
+  kb::SetPlatform(std::move(platform));
+  kb::ResetAllState();
+  kb::SetGameFolder(GameFolder());
+  kb::StartDisplay();
+  kb::CreateSurfaces();
+  kb::PrepareSurfaces();
+
+  const std::string_view scenario(reinterpret_cast<const char*>(data) + kEventBytes, size - kEventBytes);
+  kb::LoadScenarioBytes(scenario, "start.txt");
+  kb::programCounter = 0;
+  std::size_t nextEvent = 0;
+  int lines = 0, waits = 0;
+  while (!kb::shellState.quitPosted && lines < kLineSteps && waits < kWaitingPasses) {
+    if (kb::waitState.LineCanRun()) {
+      ++lines;
+    } else {
+      ++waits;
+      headless.AdvanceClock(40);
+      if (nextEvent + 1 < kEventBytes) {
+        kb::HandleEvent(EventFrom(data[nextEvent], data[nextEvent + 1]));
+        nextEvent += 2;
+      } else {
+        kb::HandleEvent(EventFrom(0, 0));  // a click, which ends most waits
+      }
+    }
+    if (!kb::shellState.quitPosted) kb::FrameStep();
+  }
+  kb::ResetAllState();
+  kb::SetPlatform(nullptr);
+  return 0;
+}

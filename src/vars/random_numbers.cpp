@@ -1,0 +1,126 @@
+#include "vars/random_numbers.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "base/sjis_literal.h"
+#include "display/compose.h"
+#include "display/surface_set.h"
+#include "platform/crt.h"
+#include "platform/platform.h"
+#include "script/error_reporter.h"
+#include "script/scenario_store.h"
+#include "script/sjis.h"
+#include "text/variable_display.h"
+#include "vars/references.h"
+#include "vars/variables.h"
+
+namespace kb {
+namespace {
+
+constexpr int kTimedPasses = 5;
+
+void Store(int slot, std::int32_t value) {
+  if (slot >= 0 && slot < kNumericSlots) numericVariables.values[static_cast<std::size_t>(slot)] = value;
+}
+
+void ClearAndPresent() {
+  FillRect(SurfaceOf(SurfaceId::workA), 0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
+  ComposeScreen();
+}
+
+}  // namespace
+
+void HandleRandom() {
+  const std::string name(NextLine());
+  if (name.empty()) {
+    ReportError("＃ランダムで使用する"_sj, "「変数」が指定されていません"_sj);
+    return;
+  }
+  const int slot = FindNumericVariable(name);
+  if (slot < 0) {
+    ReportError("該当する変数が宣言されていません"_sj, name);
+    return;
+  }
+  const std::string expression(NextLine());
+  if (expression.empty()) {
+    ReportError("＃ランダムで使用する"_sj, "「最大数」が指定されていません"_sj);
+    return;
+  }
+  std::int32_t maximum = 0;
+  if (!ComputeNumberOrReport(expression, expression, maximum)) return;
+  if (maximum < 1) {
+    ReportError("乱数の最大値は１以上にしてください"_sj, expression);
+    Store(slot, 1);
+  } else {
+    Store(slot, CrtRandom() % maximum + 1);
+  }
+  RedrawVariableDisplay();
+}
+
+void HandleShuffle() {
+  const std::string line(NextLine());
+  if (line.empty()) {
+    ReportError("＃切り直しで使用する"_sj, "「変数」が指定されていません"_sj);
+    return;
+  }
+  // A line without brackets has no subscript: n stays 0, which is refused
+  // as an array of no elements.
+  std::int32_t n = 0;
+  const WorkingText element = RewriteSubscripts(line, &n);
+  if (IsErrorText(element.view())) n = 0;  // reported by the rewrite; it gives no n
+  if (n < 1) {
+    ReportError("変数の配列が異常です"_sj, line);
+    return;
+  }
+  const int last = FindNumericVariable(element.view());
+  if (last < 0) {
+    ReportError("該当する変数が宣言されていません"_sj, element.view());
+    return;
+  }
+  if (n > kMaxShuffleCount) {
+    ReportError("配列の数が５５００を超えています"_sj, line);
+    return;
+  }
+  // Elements n, n-1, … 1 lie in consecutive slots below the slot of
+  // 名前:n:; element 0 is not dealt.
+  if (last - n + 1 < 0) {
+    ReportError("変数の配列が異常です"_sj, line);
+    return;
+  }
+  std::array<std::int32_t, kMaxShuffleCount> pool{};
+  for (int i = 0; i < n; ++i) pool[static_cast<std::size_t>(i)] = i + 1;
+  int left = n;
+  for (int slot = last; left > 0; --slot) {
+    const int pick = CrtRandom() % left;
+    Store(slot, pool[static_cast<std::size_t>(pick)]);
+    for (int i = pick; i + 1 < left; ++i) pool[static_cast<std::size_t>(i)] = pool[static_cast<std::size_t>(i) + 1];
+    --left;
+  }
+  RedrawVariableDisplay();
+}
+
+void HandleMachineCheck() {
+  Platform& platform = GetPlatform();
+  ClearAndPresent();
+  std::uint32_t sum = 0;
+  for (int i = 0; i < kTimedPasses; ++i) {
+    const std::uint32_t start = platform.Ticks();
+    ClearAndPresent();
+    sum += platform.Ticks() - start;
+  }
+  const std::string name(NextLine());
+  if (name.empty()) {
+    ReportError("スペックを代入する変数を指定してください"_sj, "");
+    return;
+  }
+  const int slot = FindNumericVariable(name);
+  if (slot < 0) {
+    ReportError("該当する変数が宣言されていません"_sj, name);
+    return;
+  }
+  Store(slot, static_cast<std::int32_t>(sum / kTimedPasses));
+}
+
+}  // namespace kb
