@@ -270,6 +270,17 @@ class Checker {
     }
   }
 
+  // Arguments of unknown shape: passed over up to the next command, comment
+  // or empty line.  Returns the last line passed over.
+  static int SkipUnknownArguments(int i) {
+    while (i + 1 < scenarioStore.lineCount) {
+      const std::string_view next = LineAt(i + 1);
+      if (next.empty() || StartsWith(next, "＃"_sj) || ClassifyLine(next) == -5) break;
+      ++i;
+    }
+    return i;
+  }
+
   // The lines from `i` + 1 up to the next empty line: their count.
   static int LinesUntilEmpty(int i) {
     int n = 0;
@@ -331,7 +342,11 @@ class Checker {
     for (int i = 0; i < count; ++i) {
       const std::string_view line = LineAt(i);
       const int row = ClassifyLine(line);
-      if (row < 0 && row > -5) continue;  // the four leading commands
+      if (row == -1 || row == -4) continue;  // "＃クリック待ち", "＃文字": no arguments
+      if (row == -2 || row == -3) {          // "＃文字変数代入", "＃文字入力"
+        i = SkipUnknownArguments(i);
+        continue;
+      }
       if (line.empty()) {
         textBlock = declaring = false;
         continue;
@@ -453,16 +468,7 @@ class Checker {
       strings = row == 35;
     }
     const ArgRule* rule = RuleOf(row);
-    if (!rule) {
-      // Arguments of unknown shape: passed over up to the next command,
-      // comment or empty line.
-      while (i + 1 < scenarioStore.lineCount) {
-        const std::string_view next = LineAt(i + 1);
-        if (next.empty() || StartsWith(next, "＃"_sj) || ClassifyLine(next) == -5) break;
-        ++i;
-      }
-      return i;
-    }
+    if (!rule) return SkipUnknownArguments(i);
     if (rule->offWord && SjisContains(line, "オフ"_sj)) return i;
     if (rule->stopWord && SjisContains(line, "止め"_sj)) return i;
     if (rule->folderWord && SjisContains(line, "のパス"_sj)) {
