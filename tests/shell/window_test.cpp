@@ -138,7 +138,13 @@ class WindowedGame {
     std::system(run.c_str());
     pid_ = ReadFile(work + "/gamepid");
   }
-  ~WindowedGame() { std::system(("kill -TERM " + pid_ + " 2>/dev/null").c_str()); }
+  // Ends the game while its X server still runs: it is waited for until
+  // its trace says so, so that no game outlives the test.
+  ~WindowedGame() {
+    std::system(("kill -TERM " + pid_ + " 2>/dev/null").c_str());
+    for (int i = 0; i < 100 && Events("exit").empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 
   void X(const std::string& xdotoolArgs) const {
     std::system(("DISPLAY=" + x_.display() + " xdotool " + xdotoolArgs + " >/dev/null 2>&1").c_str());
