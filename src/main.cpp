@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
     std::fputs(kb::UsageText(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("kataribedori %s\n", KB_VERSION);
+    return 0;
+  }
   const std::string startFolder = kb::HostCurrentFolder();
   MakeAbsolute(options.scriptPath, startFolder);
   MakeAbsolute(options.tracePath, startFolder);

@@ -1,18 +1,27 @@
 // The real platform: an SDL window with a streaming texture of the game
-// screen, SDL's event queue and message boxes, and the wall clock.
+// screen, SDL's event queue and message boxes, and the wall clock.  Where
+// the desktop cannot show a message box, the window shows the program's
+// own.  Alt+Enter switches between window and full screen; F12 saves the
+// game screen as a PNG file.
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/cp932.h"
 #include "platform/headless_platform.h"
+#include "platform/image_file.h"
+#include "platform/message_box_image.h"
 #include "platform/mixer.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -148,17 +157,26 @@ class SdlPlatform final : public Platform {
     }
     SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, window_, c.c_str(), t.c_str(), n, data, nullptr};
     int pressed = data[0].buttonid;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-      // No way to show a dialog: say it on the terminal and take the
-      // first button, as an unattended box would.
+    const char* shown = "system";
+    MessageAnswer own = MessageAnswer::Ok;
+    if (SDL_ShowMessageBox(&box, &pressed) == 0) {
+      if (pressed < 0) pressed = data[n - 1].buttonid;  // closed with Esc
+    } else if (ShowOwnBox(caption, text, buttons, own)) {
+      // The desktop has no dialog (an X server without the core fonts):
+      // the game window shows our own.
+      shown = "window";
+      pressed = static_cast<int>(own);
+    } else {
+      // No window either: say it on the terminal and take the first
+      // button, as an unattended box would.
+      shown = "terminal";
       std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
       pressed = data[0].buttonid;
     }
-    if (pressed < 0) pressed = data[n - 1].buttonid;  // closed with Esc
     auto answer = static_cast<MessageAnswer>(pressed);
     Trace("messagebox", {TraceField::Text("caption", caption), TraceField::Text("text", text),
                          TraceField::Utf8("buttons", MessageButtonsName(buttons)),
-                         TraceField::Utf8("answer", MessageAnswerName(answer))});
+                         TraceField::Utf8("answer", MessageAnswerName(answer)), TraceField::Utf8("shown", shown)});
     return answer;
   }
 
@@ -176,6 +194,20 @@ class SdlPlatform final : public Platform {
   }
 
   bool OpenDisplay(bool windowed, std::string_view captionCp932) override {
+    const std::string caption = Cp932ToUtf8(captionCp932);
+    if (window_) {
+      // Made early for a message box: it becomes the game's window.
+      SDL_SetWindowTitle(window_, caption.c_str());
+      SDL_SetWindowFullscreen(window_, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      Redraw();
+      return true;
+    }
+    return CreateWindow(caption, windowed);
+  }
+
+  // The window, its renderer and the texture of the game screen, shown
+  // black.
+  bool CreateWindow(const std::string& caption, bool windowed) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
       return false;
@@ -190,7 +222,6 @@ class SdlPlatform final : public Platform {
       SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    std::string caption = Cp932ToUtf8(captionCp932);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (!windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
@@ -198,13 +229,19 @@ class SdlPlatform final : public Platform {
     if (!window_) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return false;
+    if (!renderer_) {
+      CloseDisplay();
+      return false;
+    }
     // The image keeps its aspect in any window size; pointer positions come
     // back in game-screen pixels.
     SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                                  kScreenHeight);
-    if (!texture_) return false;
+    if (!texture_) {
+      CloseDisplay();
+      return false;
+    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
@@ -219,12 +256,14 @@ class SdlPlatform final : public Platform {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    frame_.clear();
   }
 
   int DesktopDepth() override { return desktopDepth_; }
 
   void Present(const std::uint8_t* rgb) override {
     if (!renderer_) return;
+    frame_.assign(rgb, rgb + static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
     SDL_UpdateTexture(texture_, nullptr, rgb, kScreenWidth * 3);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -264,6 +303,7 @@ class SdlPlatform final : public Platform {
     switch (e.type) {
       case SDL_QUIT: out = {EventType::CloseRequest, 0, 0, 0, {}}; return true;
       case SDL_KEYDOWN: {
+        if (WindowKey(e.key.keysym)) return false;
         int key = VirtualKeyOf(e.key.keysym);
         if (key == 0) return false;
         out = {EventType::KeyDown, key, 0, 0, {}};
@@ -345,6 +385,152 @@ class SdlPlatform final : public Platform {
     SDL_RenderPresent(renderer_);
   }
 
+  // Shows an image other than the game screen (our message box).
+  void ShowImage(const std::uint8_t* rgb) {
+    SDL_UpdateTexture(texture_, nullptr, rgb, kScreenWidth * 3);
+    Redraw();
+  }
+
+  // The game screen again, as last presented (black before the first).
+  void RestoreFrame() {
+    if (frame_.empty()) {
+      std::vector<std::uint8_t> black(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3, 0);
+      ShowImage(black.data());
+    } else {
+      ShowImage(frame_.data());
+    }
+  }
+
+  // Keys of the window itself, which the game never sees: Alt+Enter and
+  // F12.
+  bool WindowKey(const SDL_Keysym& key) {
+    if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT)) {
+      ToggleFullScreen();
+      return true;
+    }
+    if (key.sym == SDLK_F12) {
+      SaveScreenshot();
+      return true;
+    }
+    return false;
+  }
+
+  void ToggleFullScreen() {
+    if (!window_) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Redraw();
+    Trace("fullscreen", {TraceField("on", full ? 0 : 1)});
+  }
+
+  // F12: the game screen as last presented, into the pictures folder's
+  // "kataribedori" folder ($XDG_PICTURES_DIR), else the program's data
+  // folder ($XDG_DATA_HOME/kataribedori, by default
+  // ~/.local/share/kataribedori), under a name made of the date and time.
+  void SaveScreenshot() {
+    if (frame_.empty()) return;
+    namespace fs = std::filesystem;
+    fs::path folder;
+    if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && *pictures) {
+      folder = fs::path(pictures) / "kataribedori";
+    } else if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
+      folder = fs::path(data) / "kataribedori";
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+      folder = fs::path(home) / ".local/share/kataribedori";
+    } else {
+      return;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    fs::path file;
+    for (int n = 1; n < 1000; ++n) {
+      std::string name = "kataribedori-";
+      name += stamp;
+      if (n > 1) {
+        name += '-';
+        name += std::to_string(n);
+      }
+      name += ".png";
+      file = folder / name;
+      if (!fs::exists(file, ec)) break;
+    }
+    const bool written = WritePng(file.string(), frame_.data(), kScreenWidth, kScreenHeight);
+    if (!written) std::fprintf(stderr, "kataribedori: cannot write the screenshot %s\n", file.c_str());
+    Trace("screenshot", {TraceField::Utf8("path", file.string()), TraceField("written", written ? 1 : 0)});
+  }
+
+  // Our own message box in the game window (made for it when the game has
+  // none yet), answered with the mouse, Enter or Space (the marked
+  // button), Esc (the last button), and the arrow keys or Tab (which move
+  // the mark).  False when there is no window to show it in.
+  bool ShowOwnBox(std::string_view caption, std::string_view text, MessageButtons buttons,
+                  MessageAnswer& answer) {
+    if (!window_ && !CreateWindow(Cp932ToUtf8(caption), true)) return false;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    MessageBoxImage box(caption, text, buttons, frame_.empty() ? nullptr : frame_.data());
+    const int last = box.EscapeButton();
+    int focus = 0;
+    int chosen = -1;
+    ShowImage(box.Draw(focus).data());
+    while (chosen < 0) {
+      if (TerminationRequested()) {
+        chosen = last;
+        break;
+      }
+      SDL_Event e;
+      if (!SDL_WaitEventTimeout(&e, 100)) {
+        // A window just made may not have been mapped at the first
+        // drawing: the box is drawn again while nothing happens.
+        Redraw();
+        continue;
+      }
+      int moved = focus;
+      switch (e.type) {
+        case SDL_QUIT:
+          // Closing the window answers the box as Esc does, and then ends
+          // the game.
+          chosen = last;
+          SDL_PushEvent(&e);
+          break;
+        case SDL_KEYDOWN:
+          if (WindowKey(e.key.keysym)) break;
+          switch (e.key.keysym.sym) {
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+            case SDLK_SPACE: chosen = focus; break;
+            case SDLK_ESCAPE: chosen = last; break;
+            case SDLK_LEFT:
+            case SDLK_UP: moved = focus > 0 ? focus - 1 : last; break;
+            case SDLK_RIGHT:
+            case SDLK_DOWN:
+            case SDLK_TAB: moved = focus < last ? focus + 1 : 0; break;
+            default: break;
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT) chosen = box.ButtonAt(e.button.x, e.button.y);
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
+          break;
+        default: break;
+      }
+      if (moved != focus) {
+        focus = moved;
+        ShowImage(box.Draw(focus).data());
+      }
+    }
+    answer = box.Buttons()[static_cast<std::size_t>(chosen)].answer;
+    RestoreFrame();
+    return true;
+  }
+
   Uint32 postedType_ = static_cast<Uint32>(-1);
   std::chrono::steady_clock::time_point start_;
   SDL_Window* window_ = nullptr;
@@ -357,6 +543,7 @@ class SdlPlatform final : public Platform {
   int stopPipe_[2] = {-1, -1};
   std::unique_ptr<SdlAudioOutput> audio_;
   bool audioTried_ = false;
+  std::vector<std::uint8_t> frame_;  // the last presented frame, for F12 and our boxes
 };
 
 std::unique_ptr<Platform> current;

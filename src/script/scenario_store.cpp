@@ -49,7 +49,7 @@ void FailOverlongScenario(std::string_view fileName, const char* first, const ch
 
 }  // namespace
 
-int LoadScenarioBytes(std::string_view stored, std::string_view fileName) {
+ScenarioLimit FillStore(std::string_view stored) {
   for (LineBuffer& line : scenarioStore.lines) line[0] = '\0';
   // Text mode works on the bytes as stored, before unscrambling.
   const std::string text = TextModeBytes(stored);
@@ -66,16 +66,13 @@ int LoadScenarioBytes(std::string_view stored, std::string_view fileName) {
       c = 0;
       if (j >= kMaxLineFeeds + 1) {
         scenarioStore.lineCount = j;
-        FailOverlongScenario(fileName, "シナリオが４５００行を超えています"_sj,
-                             "長いシナリオは＃別シナリオなどを使って"_sj, "分割するようにしてください"_sj);
-        return 0;
+        return ScenarioLimit::TooManyLines;
       }
     } else if (++c >= kMaxLineBytes + 1) {
+      // The overlong line stays cut after its first 94 bytes.
+      line[static_cast<std::size_t>(kMaxLineBytes)] = '\0';
       scenarioStore.lineCount = j;
-      FailOverlongScenario(fileName, "シナリオに９５文字を超えた行が存在します"_sj,
-                           "シナリオは１行９４（全角４７）文字までです"_sj,
-                           "無理に実行するはメモリー上、危険です"_sj);
-      return 0;
+      return ScenarioLimit::LineTooLong;
     }
   }
   scenarioStore.lines[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)] = '\0';
@@ -83,7 +80,22 @@ int LoadScenarioBytes(std::string_view stored, std::string_view fileName) {
   scenarioStore.lines[static_cast<std::size_t>(j + 2)][0] = '\0';
   scenarioStore.lineCount = j + 3;
   NormalizeNumberLabels();
-  return 1;
+  return ScenarioLimit::None;
+}
+
+int LoadScenarioBytes(std::string_view stored, std::string_view fileName) {
+  switch (FillStore(stored)) {
+    case ScenarioLimit::None: return 1;
+    case ScenarioLimit::TooManyLines:
+      FailOverlongScenario(fileName, "シナリオが４５００行を超えています"_sj, "長いシナリオは＃別シナリオなどを使って"_sj,
+                           "分割するようにしてください"_sj);
+      return 0;
+    case ScenarioLimit::LineTooLong:
+      FailOverlongScenario(fileName, "シナリオに９５文字を超えた行が存在します"_sj,
+                           "シナリオは１行９４（全角４７）文字までです"_sj, "無理に実行するはメモリー上、危険です"_sj);
+      return 0;
+  }
+  return 0;
 }
 
 int LoadScenario(std::string_view fileName) {

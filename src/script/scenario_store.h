@@ -46,6 +46,17 @@ void CheckBlockBalance();
 // "＃選択フォント", "＃選択反転色"), -1 for the closer "＃＃＃＃", else 0.
 int BlockLevelStep(std::string_view line);
 
+enum class ScenarioLimit {
+  None,
+  TooManyLines,  // the 4500th line feed; the line count is 4500
+  LineTooLong,   // a line of 95 bytes; the line count is its index
+};
+// Fills the store from the bytes of a scenario file as stored, by the
+// loader's rules (text mode, unscrambling in a packed game, tabs dropped),
+// and normalises the number labels.  On a limit it stops there and says
+// which, without reporting: the scenario checker uses it as it is.
+ScenarioLimit FillStore(std::string_view stored);
+
 // Loads scenario text already in memory (the bytes as stored in the file);
 // used by LoadScenario and by tests.  Returns 1, or 0 after a limit
 // failure (which has been reported and has ended the game).

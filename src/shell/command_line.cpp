@@ -27,6 +27,8 @@ const char* UsageText() {
          "  kataribedori --headless [--script FILE] [--trace FILE] [--shots DIR] [--audio FILE] GAME_DIR\n"
          "      runs it without a window on a virtual clock, driven by an input script;\n"
          "      --audio writes the mixed sound as a WAV file (44100 Hz, 16-bit, stereo)\n"
+         "  kataribedori --version\n"
+         "      prints the version\n"
          "\n"
          "input script, one command a line ('#' starts a comment):\n"
          "  wait               run until no line can run (a wait or the error page)\n"
@@ -76,6 +78,8 @@ bool ParseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
     std::string v;
     if (a == "--help" || a == "-h")
       o.help = true;
+    else if (a == "--version")
+      o.version = true;
     else if (a == "--headless")
       o.headless = true;
     else if (a == "--script") {

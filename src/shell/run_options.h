@@ -9,6 +9,7 @@ namespace kb {
 struct RunOptions {
   bool headless = false;
   bool help = false;
+  bool version = false;
   std::string scriptPath;  // headless: the input script
   std::string tracePath;
   std::string shotsDir;

@@ -109,17 +109,34 @@ TEST(HeadlessScript, EscAndQuitEndTheGame) {
   }
 }
 
-TEST(HeadlessScript, HelpDescribesTheInterface) {
-  std::string cmd = kbtest::GameExecutable() + " --help";
+namespace {
+std::string OutputOf(const std::string& args, int& status) {
+  std::string cmd = kbtest::GameExecutable() + " " + args;
   FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
   std::string out;
+  if (!p) return out;
   char buf[256];
   while (std::fgets(buf, sizeof buf, p)) out += buf;
-  EXPECT_EQ(pclose(p), 0);
-  for (const char* word :
-       {"--headless", "--script", "--trace", "--shots", "--audio", "advance MS", "answer", "shot"})
+  status = pclose(p);
+  return out;
+}
+}  // namespace
+
+TEST(HeadlessScript, HelpDescribesTheInterface) {
+  int status = -1;
+  std::string out = OutputOf("--help", status);
+  EXPECT_EQ(status, 0);
+  for (const char* word : {"--headless", "--script", "--trace", "--shots", "--audio", "advance MS", "answer",
+                           "shot", "--version"})
     EXPECT_NE(out.find(word), std::string::npos) << word;
+}
+
+TEST(HeadlessScript, VersionIsPrinted) {
+  int status = -1;
+  std::string out = OutputOf("--version", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out.rfind("kataribedori ", 0), 0u) << out;
+  EXPECT_NE(out.find_first_of("0123456789"), std::string::npos) << out;
 }
 
 TEST(HeadlessScript, AudioIsRecordedOnTheVirtualClock) {

@@ -6,12 +6,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "platform/cp932.h"
+#include "platform/message_box_image.h"
 #include "support/game_fixture.h"
+#include "support/picture_files.h"
 
 namespace {
 
@@ -48,8 +53,9 @@ bool FindFrame(const kbtest::Frame& screen, const kbtest::Frame& frame, int& atX
 
 class XServer {
  public:
-  explicit XServer(const std::string& dir) : dir_(dir) {
-    std::string cmd = "Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >" + dir +
+  // extra: more Xvfb options, such as the font path.
+  explicit XServer(const std::string& dir, const std::string& extra = "") : dir_(dir) {
+    std::string cmd = "Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp " + extra + " >" + dir +
                       "/display 2>/dev/null & echo $! >" + dir + "/xpid";
     std::system(cmd.c_str());
     for (int i = 0; i < 100 && display_.empty(); ++i) {
@@ -113,6 +119,183 @@ TEST(Window, ShowsTheSameImageAsTheHeadlessRun) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().ev, "exit");
   EXPECT_EQ(events.back().Number("code"), 0);
+}
+
+
+bool HaveXTools() {
+  for (const char* tool : {"Xvfb", "xwd", "convert", "xdotool"})
+    if (!HaveTool(tool)) return false;
+  return true;
+}
+
+// The game started in the background under the X server; ended by SIGTERM.
+class WindowedGame {
+ public:
+  WindowedGame(const XServer& x, const std::string& work, const std::string& game, const std::string& env = "")
+      : x_(x), work_(work), trace_(work + "/trace.jsonl") {
+    std::string run = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy " + env + " " + kbtest::GameExecutable() +
+                      " --trace " + trace_ + " " + game + " >" + work + "/log 2>&1 & echo $! >" + work + "/gamepid";
+    std::system(run.c_str());
+    pid_ = ReadFile(work + "/gamepid");
+  }
+  // Ends the game while its X server still runs: it is waited for until
+  // its trace says so, so that no game outlives the test.
+  ~WindowedGame() {
+    std::system(("kill -TERM " + pid_ + " 2>/dev/null").c_str());
+    for (int i = 0; i < 100 && Events("exit").empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+
+  void X(const std::string& xdotoolArgs) const {
+    std::system(("DISPLAY=" + x_.display() + " xdotool " + xdotoolArgs + " >/dev/null 2>&1").c_str());
+  }
+  std::string XOutput(const std::string& xdotoolArgs) const {
+    return Output("DISPLAY=" + x_.display() + " xdotool " + xdotoolArgs + " 2>/dev/null");
+  }
+  bool Screenshot(kbtest::Frame& screen) const {
+    const std::string shot = work_ + "/screen.png";
+    std::string grab = "xwd -root -silent -display " + x_.display() + " | convert xwd:- " + shot + " 2>/dev/null";
+    return std::system(grab.c_str()) == 0 && kbtest::ReadPng(shot, screen);
+  }
+  std::vector<kbtest::TraceEvent> Events(const std::string& ev) const {
+    std::vector<kbtest::TraceEvent> out;
+    for (auto& e : kbtest::ParseTrace(ReadFile(trace_)))
+      if (e.ev == ev) out.push_back(e);
+    return out;
+  }
+  // Waits up to 10 s for the count of events to reach n, doing `poke`
+  // before each look.
+  bool WaitForEvents(const std::string& ev, std::size_t n, const std::function<void()>& poke = {}) const {
+    for (int i = 0; i < 100; ++i) {
+      if (poke) poke();
+      if (Events(ev).size() >= n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  std::string Log() const { return ReadFile(work_ + "/log"); }
+
+ private:
+  static std::string Output(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[256];
+      while (std::fgets(buf, sizeof buf, p)) out += buf;
+      pclose(p);
+    }
+    return out;
+  }
+  const XServer& x_;
+  std::string work_, trace_, pid_;
+};
+
+// The part of an image inside a rectangle.
+kbtest::Frame Crop(const std::vector<std::uint8_t>& rgb, int x, int y, int w, int h) {
+  kbtest::Frame out;
+  out.width = w;
+  out.height = h;
+  for (int row = y; row < y + h; ++row) {
+    const std::uint8_t* from = &rgb[(static_cast<std::size_t>(row) * 640 + static_cast<std::size_t>(x)) * 3];
+    out.rgb.insert(out.rgb.end(), from, from + static_cast<std::size_t>(w) * 3);
+  }
+  return out;
+}
+
+// On an X server without the core fonts the desktop has no dialog: the
+// start-up questions appear as the program's own box in the game window,
+// with the text drawn by the game's renderer, and are answered with the
+// keyboard and the mouse.
+TEST(Window, OwnMessageBoxWithoutTheCoreFonts) {
+  if (!HaveXTools()) GTEST_SKIP() << "the X tools are missing (scripts/deps.sh installs them)";
+  kbtest::TempFolder game;
+  game.WriteText("start.txt", "＃クリック待ち\n");
+  game.WriteText("mero.ini", "＃注意オフ\n");
+  // The boxes the start asks, as the headless run records them: the plain
+  // game's notice, then (full screen) the colour question.
+  auto headless = kbtest::RunHeadless(game.path(), "wait\n");
+  auto boxes = headless.Events("messagebox");
+  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes[1].Text("buttons"), "yesnocancel");
+
+  kbtest::TempFolder work("kbwin");
+  XServer x(work.path(), "-fp built-ins");
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  WindowedGame run(x, work.path(), game.path());
+
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const kb::MessageButtons buttons =
+        i == 0 ? kb::MessageButtons::Ok : kb::MessageButtons::YesNoCancel;
+    const std::string caption = kb::Utf8ToCp932(boxes[i].Text("caption"));
+    const std::string text = kb::Utf8ToCp932(boxes[i].Text("text"));
+    kb::MessageBoxImage expected(caption, text, buttons, nullptr);
+    const kbtest::Frame box =
+        Crop(expected.Draw(0), expected.X(), expected.Y(), expected.Width(), expected.Height());
+    bool found = false;
+    int atX = -1, atY = -1;
+    for (int attempt = 0; attempt < 60 && !found; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      kbtest::Frame screen;
+      if (run.Screenshot(screen)) found = FindFrame(screen, box, atX, atY);
+    }
+    ASSERT_TRUE(found) << "box " << i << " is not on the X display; game log: " << run.Log();
+    if (i == 0) {
+      run.X("mousemove " + std::to_string(atX + 10) + " " + std::to_string(atY + 10) + " key Return");
+    } else {
+      const kb::BoxButton& second = expected.Buttons()[1];
+      const int cx = atX - expected.X() + second.x + second.width / 2;
+      const int cy = atY - expected.Y() + second.y + second.height / 2;
+      run.X("mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+    }
+    ASSERT_TRUE(run.WaitForEvents("messagebox", i + 1)) << run.Log();
+  }
+  auto answered = run.Events("messagebox");
+  ASSERT_EQ(answered.size(), 2u);
+  EXPECT_EQ(answered[0].Text("shown"), "window");
+  EXPECT_EQ(answered[0].Text("answer"), "ok");
+  EXPECT_EQ(answered[1].Text("shown"), "window");
+  EXPECT_EQ(answered[1].Text("answer"), "no");
+}
+
+// Alt+Enter switches to full screen and back; F12 saves the game screen as
+// PNG into the pictures folder; the game sees neither key.
+TEST(Window, FullScreenToggleAndScreenshot) {
+  if (!HaveXTools()) GTEST_SKIP() << "the X tools are missing (scripts/deps.sh installs them)";
+  kbtest::TempFolder game;
+  std::string scenario = kbtest::Sjis("＃絵\nbg\n＃クリック待ち\n＃ホゲ\n");
+  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
+  game.WriteBytes("start.st1", scenario);
+  game.WriteBytes("bg.sb1", kbtest::MakeBmp24(640, 480, [](int px, int py) {
+    return kbtest::RgbTriple{px / 3, py / 2, 90};
+  }));
+  auto headless = kbtest::RunHeadless(game.path(), "wait\nshot first.png\n");
+  const kbtest::Frame first = headless.Shot("first.png");
+  ASSERT_EQ(first.width, 640);
+
+  kbtest::TempFolder work("kbwin");
+  XServer x(work.path());
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const std::string pictures = work.path() + "/pictures";
+  WindowedGame run(x, work.path(), game.path(), "XDG_PICTURES_DIR=" + pictures);
+
+  ASSERT_TRUE(run.WaitForEvents("screenshot", 1, [&] { run.X("mousemove 512 384 key F12"); })) << run.Log();
+  const auto shot = run.Events("screenshot")[0];
+  EXPECT_EQ(shot.Number("written"), 1);
+  EXPECT_EQ(shot.Text("path").rfind(pictures + "/kataribedori/kataribedori-", 0), 0u) << shot.Text("path");
+  kbtest::Frame saved;
+  ASSERT_TRUE(kbtest::ReadPng(shot.Text("path"), saved));
+  EXPECT_EQ(saved.rgb, first.rgb);
+
+  // Without a window manager nobody resizes the window: the mode is
+  // checked by what the program reports.
+  run.X("key alt+Return");
+  ASSERT_TRUE(run.WaitForEvents("fullscreen", 1)) << run.Log();
+  EXPECT_EQ(run.Events("fullscreen")[0].Number("on"), 1);
+  run.X("key alt+Return");
+  ASSERT_TRUE(run.WaitForEvents("fullscreen", 2)) << run.Log();
+  EXPECT_EQ(run.Events("fullscreen")[1].Number("on"), 0);
+  // Neither key answered the click wait: the mistake after it never ran.
+  EXPECT_TRUE(run.Events("error").empty());
 }
 
 // Keys typed on the X keyboard reach the typing game by their place: "-",

@@ -1,0 +1,34 @@
+// Random bytes as a game's start scenario, checked by the scenario
+// checker.  Every finding names a file and a line inside the scenario.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "lint/scenario_lint.h"
+#include "platform/headless_platform.h"
+#include "platform/platform.h"
+
+namespace {
+std::string folder;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kb::SetPlatform(std::make_unique<kb::HeadlessPlatform>(0, 16));
+  char pattern[] = "/tmp/kb_fuzz_lint_XXXXXX";
+  if (!mkdtemp(pattern)) std::abort();
+  folder = pattern;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  {
+    std::ofstream out(folder + "/start.txt", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  for (const kb::LintFinding& f : kb::LintGame(folder))
+    if (f.file.empty() || f.line < 0 || f.line > 4510 || f.text.empty()) std::abort();
+  return 0;
+}

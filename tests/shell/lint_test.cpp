@@ -1,0 +1,141 @@
+// The scenario checker run as authors run it: a game with one mistake of
+// each kind gets each reported once at its line, and the demo game, plain
+// and packed, gets nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/game_fixture.h"
+
+namespace {
+
+struct LintRun {
+  int exitCode = -1;
+  std::string out;
+};
+
+LintRun Lint(const std::string& folder) {
+  LintRun run;
+  FILE* p = popen((std::string(KB_LINT_EXECUTABLE) + " " + folder + " 2>&1").c_str(), "r");
+  if (!p) return run;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) run.out += buf;
+  const int status = pclose(p);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+int Occurrences(const std::string& text, const std::string& piece) {
+  int n = 0;
+  for (std::size_t p = text.find(piece); p != std::string::npos; p = text.find(piece, p + 1)) ++n;
+  return n;
+}
+
+TEST(Lint, ReportsEachMistakeOnceAtItsLine) {
+  kbtest::TempFolder game;
+  game.MakeFolder("pics");
+  game.WriteBytes("pics/bg.bmp", "BM");
+  game.WriteBytes("sora.bmp", "BM");
+  game.WriteText("start.txt",
+                 "＃変数宣言\n"            // 1
+                 "点\n"                    // 2
+                 "\n"                      // 3
+                 "＃ホゲ\n"                // 4  no such command
+                 "＃ＧＯ\n"                // 5
+                 "どこにもない\n"          // 6  no such label
+                 "＃絵\n"                  // 7
+                 "nothere.bmp\n"           // 8  missing picture
+                 "＃絵\n"                  // 9
+                 "Sora.bmp\n"              // 10 found only under another case
+                 "＃音\n"                  // 11
+                 "nosound.wav\n"           // 12 missing sound
+                 "＃ＭＩＤＩ\n"            // 13
+                 "song.mid\n"              // 14 missing MIDI
+                 "＃ＭＰ３ループ\n"        // 15
+                 "song.mp3\n"              // 16 missing MP3
+                 "＃ムービー\n"            // 17
+                 "op.mpg\n"                // 18 missing movie
+                 "＃別シナリオ\n"          // 19
+                 "nothere.txt\n"           // 20 missing scenario
+                 "＃別シナリオ　ラベル\n"  // 21
+                 "sub.txt\n"               // 22
+                 "ない\n"                  // 23 label missing in the called file
+                 "点＝未宣言＋１\n"        // 24 undeclared variable
+                 "＃選択\n"                // 25 no "＃2" for the second answer
+                 "はい\n"                  // 26
+                 "いいえ\n"                // 27
+                 "\n"                      // 28
+                 "＃1\n"                   // 29
+                 "＃＃＃＃\n"              // 30
+                 "＃絵のパス\n"            // 31
+                 "pics\\\n"                // 32
+                 "＃絵\n"                  // 33
+                 "bg.bmp\n"                // 34 found in the folder in force
+                 "＃ＧＯ\n"                // 35
+                 "ラベル\n"                // 36
+                 "＃ラベル\n"              // 37
+                 "ラベル\n"                // 38
+                 "＃別シナリオ\n"          // 39
+                 "wide.txt\n"              // 40
+                 "＃別シナリオ\n"          // 41
+                 "long.txt\n");            // 42
+  game.WriteBytes("start.txt", game.ReadBytes("start.txt") + "//\x81\x7F\n");  // 43 no CP932 character
+  game.WriteText("sub.txt", "＃ラベル\nここ\n＃＃＃＃\n");                    // 3: a closer too many
+  game.WriteText("wide.txt", "＃ホゲテスト\n" + kbtest::Repeat("あ", 47) + "x\n");  // 2: 95 bytes
+  game.WriteText("long.txt", kbtest::Repeat("＃ホゲテスト\n", 4500));              // 4500 line feeds
+
+  const LintRun run = Lint(game.path());
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  const struct {
+    const char* expected;
+  } cases[] = {
+      {"start.txt:4: シナリオ上のミスです。: ＃ホゲ\n"},
+      {"start.txt:6: 該当するラベルが見つかりません: どこにもない\n"},
+      {"start.txt:8: ＃絵のファイル名が違います: nothere.bmp\n"},
+      {"start.txt:10: warning: found only as \"sora.bmp\" (letter case differs)\n"},
+      {"start.txt:12: 音のファイルがありません: nosound.wav\n"},
+      {"start.txt:14: ＭＩＤＩファイルがありません: song.mid\n"},
+      {"start.txt:16: ＭＰ３ファイルがありません: song.mp3\n"},
+      {"start.txt:18: ムービーのファイル名が違います: op.mpg\n"},
+      {"start.txt:20: 別シナリオのファイルがありません。: nothere.txt\n"},
+      {"start.txt:23: 該当するラベルが見つかりません: ない\n"},
+      {"start.txt:24: ERR:該当する 未宣言 が宣言されていません"},
+      {"start.txt:25: 該当ラベルがありません: ＃2"},
+      {"start.txt:43: bytes that are not CP932 text at byte 3\n"},
+      {"sub.txt:3: 「＃＃＃＃」が多いか位置が違います。\n"},
+      {"wide.txt:2: シナリオに９５文字を超えた行が存在します"},
+      {"long.txt:4500: シナリオが４５００行を超えています\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Occurrences(run.out, c.expected), 1) << c.expected << "\n" << run.out;
+  // Nothing else: one line per case.
+  EXPECT_EQ(Occurrences(run.out, "\n"), static_cast<int>(std::size(cases))) << run.out;
+}
+
+TEST(Lint, DemoGameIsCleanPlainAndPacked) {
+  const std::string demo = std::string(KB_SOURCE_DIR) + "/games/demo";
+  const LintRun plain = Lint(demo);
+  EXPECT_EQ(plain.exitCode, 0) << plain.out;
+  EXPECT_EQ(plain.out, "");
+
+  kbtest::TempFolder work;
+  const std::string packed = work.path() + "/packed";
+  ASSERT_EQ(std::system((std::string(KB_PACK_EXECUTABLE) + " " + demo + " " + packed + " >/dev/null").c_str()), 0);
+  const LintRun run = Lint(packed);
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(run.out, "");
+
+  // A packed game's scrambled lines are read as the game reads them: a
+  // mistake shows with its own text.
+  kbtest::TempFolder broken;
+  std::string scenario = kbtest::Sjis("＃クリック待ち\n＃ホゲ\n");
+  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
+  broken.WriteBytes("start.st1", scenario);
+  const LintRun packedMistake = Lint(broken.path());
+  EXPECT_EQ(packedMistake.exitCode, 1);
+  EXPECT_EQ(packedMistake.out, "start.st1:2: シナリオ上のミスです。: ＃ホゲ\n");
+}
+
+}  // namespace

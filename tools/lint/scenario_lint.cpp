@@ -1,0 +1,517 @@
+#include "lint/scenario_lint.h"
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "base/format.h"
+#include "base/sjis_literal.h"
+#include "display/picture_loader.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
+#include "script/branches.h"
+#include "script/call_stack.h"
+#include "script/command_table.h"
+#include "script/error_reporter.h"
+#include "script/labels.h"
+#include "script/scenario_store.h"
+#include "script/sjis.h"
+#include "shell/packed_mode.h"
+#include "vars/references.h"
+#include "vars/variables.h"
+
+namespace kb {
+namespace {
+
+// Row numbers of the command table that the checker treats by hand: their
+// argument lines depend on the line or on what follows.
+constexpr int kRowBranchRange = 1, kRowBranchMaximum = 2, kRowBranchText = 3, kRowLabel = 4, kRowGo = 5,
+              kRowAssignment = 6, kRowPictureFolder = 8, kRowSoundFolder = 9, kRowScenarioFolder = 10,
+              kRowBackScreenChoice = 46, kRowChoicePosition = 47, kRowTextChoice = 51, kRowCall = 91,
+              kRowRightClick = 92, kRowNumberLabel = 95, kRowUnknown = 111;
+
+enum class FileKind { None, Picture, Sound, Midi, Mp3, Movie };
+
+// How every other row reads the lines after it, and which file it names.
+// A row missing here takes an unknown number of argument lines: the lines
+// up to the next command, comment or empty line are passed over unchecked.
+struct ArgRule {
+  int row;
+  int lines;                 // argument lines; the file, if any, is the first
+  FileKind kind = FileKind::None;
+  const char* missing = "";  // the game's message for a missing file (CP932)
+  bool expressions = false;  // the argument lines after the file are numbers
+  bool folderWord = false;   // with "のパス" the one line sets the kind's folder
+  bool stopWord = false;     // with "止め" there is no argument
+  bool offWord = false;      // with "オフ" there is no argument
+  bool positionWord = false; // with "位置" two number lines follow the file
+};
+
+// clang-format off
+const ArgRule kArgRules[] = {
+    {7, 1, FileKind::None, "", true},                                           // ＃時間待ち
+    {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0},      // ...オフ
+    {19, 0}, {20, 0}, {21, 0}, {22, 0}, {23, 0}, {24, 0}, {25, 0}, {26, 0},
+    {27, 0}, {28, 0},
+    {29, 4, FileKind::None, "", true},                                          // ＃セリフ位置
+    {30, 1, FileKind::Picture, "＃セリフ枠のファイル名が違います"_sj, false, false, false, true},
+    {31, 0}, {32, 0}, {33, 0}, {34, 0}, {35, 0}, {36, 0},
+    {48, 1, FileKind::Picture, "＃選択枠のファイル名が違います"_sj, false, false, false, true},
+    {49, 1}, {50, 1},
+    {55, 1, FileKind::Sound, "音ループのファイルがありません"_sj},
+    {56, 0},
+    {57, 1, FileKind::Sound, "音のファイルがありません"_sj},
+    {58, 0},
+    {60, 1, FileKind::Midi, "ＭＩＤＩファイルがありません"_sj, false, true, true},
+    {61, 1, FileKind::Mp3, "ＭＰ３ファイルがありません"_sj, false, true, true},
+    {81, 1, FileKind::Picture, "＃絵のファイル名が違います"_sj},
+    {82, 1, FileKind::Picture, "＃人物のファイル名が違います"_sj, true, false, false, false, true},
+    {83, 1, FileKind::Picture, "＃前景のファイル名が違います"_sj, true, false, false, false, true},
+    {84, 1, FileKind::Picture, "＃最前景のファイル名が違います"_sj, true, false, false, false, true},
+    {93, 0}, {96, 0}, {97, 0}, {98, 0},
+    {99, 3, FileKind::None, "", true},                                          // ＃マスクＲＧＢ
+    {104, 2}, {105, 0}, {106, 0},
+    {108, 1, FileKind::Movie, "ムービーのファイル名が違います"_sj, false, true},
+    {110, 0},
+};
+// clang-format on
+
+const ArgRule* RuleOf(int row) {
+  for (const ArgRule& r : kArgRules)
+    if (r.row == row) return &r;
+  return nullptr;
+}
+
+// Errors that depend on the values variables hold while the game runs, not
+// on the text: the checker, whose variables are all 0, passes them over.
+bool DependsOnValues(std::string_view message) {
+  for (std::string_view word : {"０で割っています"_sj, "０では剰余できません"_sj, "絶対値が１千万を超しました"_sj,
+                                "配列変数の中身が間違っています"_sj, "計算結果？"_sj})
+    if (SjisContains(message, word)) return true;
+  return false;
+}
+
+std::string ShownName(std::string_view cp932) {
+  std::string name = Cp932ToUtf8(cp932);
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  return name;
+}
+
+class Checker {
+ public:
+  std::vector<LintFinding> Run() {
+    std::string start;
+    if (ProbePath("start.st1") == 2) {
+      EnterPackedMode();
+      start = "start.st1";
+    } else if (ProbePath("start.txt") == 2) {
+      start = "start.txt";
+    } else {
+      Add("start.txt", 0, true, "startシナリオがありません"_sj, "");
+      return findings_;
+    }
+    queue_.push_back({start, MediaPaths{}});
+    seen_.insert(start);
+    while (!queue_.empty()) {
+      Pending next = queue_.front();
+      queue_.pop_front();
+      CheckFile(next.file, next.paths);
+    }
+    // Labels asked for by calls into other files, once every call is known.
+    for (const auto& [path, wants] : wantedLabels_) {
+      std::optional<std::string> bytes = ReadGameFile(path);
+      if (!bytes) continue;
+      FillStore(*bytes);
+      for (const WantedLabel& w : wants)
+        if (FindLabel(w.label) < 0) Add(w.fromFile, w.line, true, "該当するラベルが見つかりません"_sj, w.label);
+    }
+    // Variables are declared for the whole game, wherever the declaration
+    // stands: expressions are checked once every file has been read.
+    for (const Deferred& d : deferred_) d.check();
+    std::stable_sort(findings_.begin(), findings_.end(), [this](const LintFinding& a, const LintFinding& b) {
+      const int fa = order_[a.file], fb = order_[b.file];
+      return fa != fb ? fa < fb : a.line < b.line;
+    });
+    return findings_;
+  }
+
+ private:
+  struct Pending {
+    std::string file;  // the game path (CP932), as the game builds it
+    MediaPaths paths;  // the folders in force where it is first called
+  };
+  struct Deferred {
+    std::function<void()> check;
+  };
+  struct WantedLabel {
+    std::string label, fromFile;
+    int line;
+  };
+
+  void Add(std::string_view file, int line, bool error, std::string_view message, std::string_view detail) {
+    std::string text = Cp932ToUtf8(message);
+    if (!detail.empty()) text += ": " + Cp932ToUtf8(detail);
+    findings_.push_back({ShownName(file), line, error, text});
+  }
+
+  // Runs one of the game's own routines and turns what it puts on the
+  // error page into a finding.
+  void Capture(const std::string& file, int line, const std::function<void()>& run) {
+    errorReporter.errorsOff = 0;
+    errorReporter.lastLine = 0;
+    run();
+    if (errorReporter.lastLine != 0 && !DependsOnValues(errorReporter.lastMessage))
+      Add(file, line, true, errorReporter.lastMessage, errorReporter.lastDetail);
+  }
+
+  void CheckExpression(const std::string& file, int line, std::string_view text) {
+    const std::string copy(text);
+    deferred_.push_back({[this, file, line, copy] {
+      Capture(file, line, [&] {
+        ComputedNumber n = ComputeNumber(copy);
+        if (!n.ok && !DependsOnValues(n.error.view())) ReportError(n.error.view(), copy);
+      });
+    }});
+  }
+
+  void CheckTextReferences(const std::string& file, int line, std::string_view text) {
+    if (!SjisContains(text, "＃（"_sj) && !SjisContains(text, "”（"_sj)) return;
+    const std::string copy(text);
+    deferred_.push_back({[this, file, line, copy] {
+      Capture(file, line, [&] {
+        WorkingText out;
+        programCounter = -1;  // the page's detail is the line itself
+        ExpandTextReferences(copy, NumberStyle::Plain, out);
+      });
+    }});
+  }
+
+  void CheckAssignment(const std::string& file, int line, std::string_view text) {
+    const std::string copy(text);
+    deferred_.push_back({[this, file, line, copy] { Capture(file, line, [&] { ExecuteAssignment(copy); }); }});
+  }
+
+  void CheckStringVariable(const std::string& file, int line, std::string_view name) {
+    const std::string copy(name);
+    deferred_.push_back({[this, file, line, copy] {
+      if (FindStringVariable(copy) < 0) Add(file, line, true, "該当する文字変数が宣言されていません"_sj, copy);
+    }});
+  }
+
+  // Whether a file is there; one found only under another letter case
+  // works here but not where names are compared exactly.
+  bool FileThere(std::string_view path, std::string& caseHazard) {
+    if (ProbePath(path) != 2) return false;
+    std::optional<std::string> host = ResolveGamePath(path, true);
+    const std::string wanted = ShownName(path);
+    if (host && host->size() >= wanted.size() &&
+        host->compare(host->size() - wanted.size(), wanted.size(), wanted) != 0)
+      caseHazard = host->substr(host->size() - wanted.size());
+    return true;
+  }
+
+  void CheckFileArgument(const std::string& file, int line, FileKind kind, std::string_view name,
+                         std::string_view missing) {
+    std::vector<std::string> paths;
+    switch (kind) {
+      case FileKind::None: return;
+      case FileKind::Picture:
+        paths = {PicturePath(name), JpegPicturePath(name)};
+        break;
+      case FileKind::Sound:
+        paths = {std::string(mediaPaths.sound.view()) + std::string(name) + std::string(packedMode.waveExt.view())};
+        break;
+      case FileKind::Midi:
+        paths = {std::string(mediaPaths.midi.view()) + std::string(name) + std::string(packedMode.midiExt.view())};
+        break;
+      case FileKind::Mp3:
+        paths = {std::string(mediaPaths.mp3.view()) + std::string(name) + std::string(packedMode.mp3Ext.view())};
+        break;
+      case FileKind::Movie:
+        paths = {std::string(mediaPaths.movie.view()) + std::string(name) + std::string(packedMode.movieExt.view())};
+        break;
+    }
+    CheckPaths(file, line, paths, missing, name);
+  }
+
+  void CheckPaths(const std::string& file, int line, const std::vector<std::string>& paths,
+                  std::string_view missing, std::string_view name) {
+    for (const std::string& path : paths) {
+      std::string hazard;
+      if (FileThere(path, hazard)) {
+        if (!hazard.empty())
+          Add(file, line, false, Utf8ToCp932("found only as \"" + hazard + "\" (letter case differs)"), "");
+        return;
+      }
+    }
+    Add(file, line, true, missing, name);
+  }
+
+  void SetFolder(FileKind kind, std::string_view folder) {
+    switch (kind) {
+      case FileKind::Midi: mediaPaths.midi.Set(folder); break;
+      case FileKind::Mp3: mediaPaths.mp3.Set(folder); break;
+      case FileKind::Movie: mediaPaths.movie.Set(folder); break;
+      default: break;
+    }
+  }
+
+  // Labels "＃from" … "＃to" of the block whose parameters end at `at`.
+  void CheckBlockLabels(const std::string& file, int line, int at, int from, int to, std::string_view hint) {
+    for (int k = from; k <= to; ++k) {
+      programCounter = at;
+      const std::string target = Format("＃%d"_sj, {k});
+      if (FindInBlock(target, 0) < 0) Add(file, line, true, "該当ラベルがありません"_sj, target + " (" + std::string(hint) + ")");
+    }
+  }
+
+  // Arguments of unknown shape: passed over up to the next command, comment
+  // or empty line.  Returns the last line passed over.
+  static int SkipUnknownArguments(int i) {
+    while (i + 1 < scenarioStore.lineCount) {
+      const std::string_view next = LineAt(i + 1);
+      if (next.empty() || StartsWith(next, "＃"_sj) || ClassifyLine(next) == -5) break;
+      ++i;
+    }
+    return i;
+  }
+
+  // The lines from `i` + 1 up to the next empty line: their count.
+  static int LinesUntilEmpty(int i) {
+    int n = 0;
+    while (i + 1 + n < scenarioStore.lineCount && !LineAt(i + 1 + n).empty()) ++n;
+    return n;
+  }
+
+  void Queue(std::string_view path) {
+    if (seen_.insert(std::string(path)).second) queue_.push_back({std::string(path), mediaPaths});
+  }
+
+  void CheckFile(const std::string& file, const MediaPaths& paths) {
+    mediaPaths = paths;
+    order_.emplace(ShownName(file), static_cast<int>(order_.size()));
+    std::optional<std::string> bytes = ReadGameFile(file);
+    if (!bytes) {
+      Add(file, 0, true, "ファイルがオープンできません"_sj, file);
+      return;
+    }
+    switch (FillStore(*bytes)) {
+      case ScenarioLimit::None: break;
+      case ScenarioLimit::TooManyLines:
+        Add(file, scenarioStore.lineCount, true, "シナリオが４５００行を超えています"_sj, "");
+        break;
+      case ScenarioLimit::LineTooLong:
+        Add(file, scenarioStore.lineCount + 1, true, "シナリオに９５文字を超えた行が存在します"_sj,
+            "シナリオは１行９４（全角４７）文字までです"_sj);
+        break;
+    }
+    const int count = scenarioStore.lineCount;
+
+    for (int i = 0; i < count; ++i) {
+      const std::string_view line = LineAt(i);
+      for (std::size_t at = 0; at < line.size();) {
+        const Cp932Char c = DecodeCp932(line, at);
+        if (c.unicode == 0) {
+          Add(file, i + 1, true, Utf8ToCp932("bytes that are not CP932 text at byte " + std::to_string(at + 1)), "");
+          break;
+        }
+        at += static_cast<std::size_t>(c.bytes);
+      }
+    }
+
+    int level = 0;
+    for (int i = 0; i <= count && i < kStoreLines; ++i) {
+      level += BlockLevelStep(LineAt(i));
+      if (level < 0) {
+        Add(file, i + 1, true, "「＃＃＃＃」が多いか位置が違います。"_sj, "");
+        break;
+      }
+    }
+    if (level > 0) Add(file, 1, true, Format("「＃＃＃＃」が %d 個 足りません"_sj, {level}), "");
+
+    WalkLines(file, count);
+  }
+
+  void WalkLines(const std::string& file, int count) {
+    bool textBlock = false, declaring = false, strings = false;
+    for (int i = 0; i < count; ++i) {
+      const std::string_view line = LineAt(i);
+      const int row = ClassifyLine(line);
+      if (row == -1 || row == -4) continue;  // "＃クリック待ち", "＃文字": no arguments
+      if (row == -2 || row == -3) {          // "＃文字変数代入", "＃文字入力"
+        i = SkipUnknownArguments(i);
+        continue;
+      }
+      if (line.empty()) {
+        textBlock = declaring = false;
+        continue;
+      }
+      if (textBlock) {
+        CheckTextReferences(file, i + 1, line);
+        continue;
+      }
+      if (declaring) {
+        Capture(file, i + 1, [&] {
+          if (strings)
+            DeclareStringVariable(line);
+          else
+            DeclareNumericVariable(line);
+        });
+        continue;
+      }
+      if (row == -5) continue;  // a comment
+      i = CheckCommand(file, i, row, textBlock, declaring, strings);
+    }
+  }
+
+  // One command line; returns the index of the last line it consumes.
+  int CheckCommand(const std::string& file, int i, int row, bool& textBlock, bool& declaring, bool& strings) {
+    const std::string_view line = LineAt(i);
+    const int n = i + 1;  // the line's number
+    switch (row) {
+      case kRowUnknown: Add(file, n, true, "シナリオ上のミスです。"_sj, line); return i;
+      case kRowAssignment: CheckAssignment(file, n, line); return i;
+      case kRowLabel: return i + 1;
+      case kRowGo:
+        if (FindLabel(LineAt(i + 1)) < 0) Add(file, n + 1, true, "該当するラベルが見つかりません"_sj, LineAt(i + 1));
+        return i + 1;
+      case kRowPictureFolder: mediaPaths.picture.Set(LineAt(i + 1)); return i + 1;
+      case kRowSoundFolder: mediaPaths.sound.Set(LineAt(i + 1)); return i + 1;
+      case kRowScenarioFolder: mediaPaths.scenario.Set(LineAt(i + 1)); return i + 1;
+      case kRowNumberLabel:
+        programCounter = i;
+        if (FindInBlock("＃＃＃＃"_sj, -1) < 0)
+          Add(file, n, true, "＃数の位置がおかしいです"_sj, "＃選択（又は分岐）～＃＃＃＃の間にありません"_sj);
+        return i;
+      case kRowBranchRange: {
+        const int values = LinesUntilEmpty(i);
+        for (int k = 1; k <= values; ++k) CheckExpression(file, i + 1 + k, LineAt(i + k));
+        if (values >= 1 && OnlyExpressionChars(LineAt(i + 1)))
+          Add(file, n, true, "＃分岐範囲の基準となる「変数」が「数」です"_sj, LineAt(i + 1));
+        CheckBlockLabels(file, n, i + values + 1, 0, values - 1, "＃選択～＃＃＃＃をチェックしてください"_sj);
+        return i + values;
+      }
+      case kRowBranchMaximum: {
+        const int values = LinesUntilEmpty(i);
+        for (int k = 1; k <= values; ++k) CheckExpression(file, i + 1 + k, LineAt(i + k));
+        CheckBlockLabels(file, n, i + values + 1, 1, std::max(values, 1), "＃分岐最大～＃＃＃＃をチェックしてください"_sj);
+        return i + values;
+      }
+      case kRowBranchText:
+        CheckStringVariable(file, n + 1, LineAt(i + 1));
+        CheckBlockLabels(file, n, i + 2, 0, 1, "＃分岐文字～＃＃＃＃をチェックしてください"_sj);
+        return i + 2;
+      case kRowTextChoice:
+      case kRowBackScreenChoice: {
+        int first = i + 1;
+        if (row == kRowBackScreenChoice && !SjisContains(line, "合成"_sj)) {
+          CheckFileArgument(file, n + 1, FileKind::Picture, LineAt(i + 1), "＃選択裏画面の「裏画面」ファイル名が違います"_sj);
+          first = i + 2;
+        }
+        const int answers = LinesUntilEmpty(first - 1);
+        for (int k = 0; k < answers; ++k) {
+          const std::string_view answer = LineAt(first + k);
+          if (row == kRowTextChoice) {
+            CheckTextReferences(file, first + k + 1, answer);
+            continue;
+          }
+          CheckEnclosedFile(file, first + k + 1, answer, "＃音（"_sj, FileKind::Sound, "音のファイルがありません"_sj);
+          CheckEnclosedFile(file, first + k + 1, answer, "＃絵（"_sj, FileKind::Picture,
+                            "＃選択裏画面の絵のファイル名が違います"_sj);
+        }
+        const bool timed = SjisContains(line, "＃時間（"_sj);
+        CheckBlockLabels(file, n, first + answers - 1, timed ? 0 : 1, answers,
+                         "＃選択～＃＃＃＃をチェックしてください"_sj);
+        return first + answers - 1;
+      }
+      case kRowChoicePosition: {
+        if (SjisContains(line, "セリフ"_sj)) return i;
+        int at = i;
+        for (int k = 0; k < 2; ++k) CheckExpression(file, at + 2, LineAt(at + 1)), ++at;
+        for (int group = 0; group < 2; ++group) {
+          if (LineAt(at + 1).empty()) return at + 1;
+          const int lines = group == 0 ? 2 : 1;
+          for (int k = 0; k < lines; ++k) CheckExpression(file, at + 2, LineAt(at + 1)), ++at;
+        }
+        return at;
+      }
+      case kRowCall:
+      case kRowRightClick: {
+        const std::string_view name = LineAt(i + 1);
+        const std::string path = ScenarioFileName(name);
+        std::string hazard;
+        if (!FileThere(path, hazard)) {
+          Add(file, n + 1, true,
+              row == kRowCall ? "別シナリオのファイルがありません。"_sj : "右クリックシナリオのファイルがありません"_sj,
+              name);
+        } else {
+          if (!hazard.empty())
+            Add(file, n + 1, false, Utf8ToCp932("found only as \"" + hazard + "\" (letter case differs)"), "");
+          Queue(path);
+        }
+        if (row == kRowCall && SjisContains(line, "ラベル"_sj)) {
+          wantedLabels_[path].push_back({std::string(LineAt(i + 2)), file, n + 2});
+          return i + 2;
+        }
+        return i + 1;
+      }
+      default: break;
+    }
+    if (row == 31 || row == 34) textBlock = true;  // ＃セリフ, ＃文章
+    if (row == 35 || row == 36) {                  // ＃変数宣言文字, ＃変数宣言
+      declaring = true;
+      strings = row == 35;
+    }
+    const ArgRule* rule = RuleOf(row);
+    if (!rule) return SkipUnknownArguments(i);
+    if (rule->offWord && SjisContains(line, "オフ"_sj)) return i;
+    if (rule->stopWord && SjisContains(line, "止め"_sj)) return i;
+    if (rule->folderWord && SjisContains(line, "のパス"_sj)) {
+      SetFolder(rule->kind, LineAt(i + 1));
+      return i + 1;
+    }
+    int lines = rule->lines;
+    if (rule->positionWord && ByteContains(line, "位置"_sj)) lines += 2;
+    int first = i + 1;
+    if (rule->kind != FileKind::None) {
+      CheckFileArgument(file, n + 1, rule->kind, LineAt(first), rule->missing);
+      ++first;
+    }
+    if (rule->expressions)
+      for (int at = first; at <= i + lines; ++at) CheckExpression(file, at + 1, LineAt(at));
+    return i + lines;
+  }
+
+  // A file named between `open` and the following "）＃" on a line.
+  void CheckEnclosedFile(const std::string& file, int line, std::string_view text, std::string_view open,
+                         FileKind kind, std::string_view missing) {
+    const std::size_t p = SjisFind(text, open);
+    if (p == kNotFound) return;
+    const std::string_view rest = text.substr(p + open.size());
+    const std::size_t close = SjisFind(rest, "）＃"_sj);
+    if (close == kNotFound) return;
+    CheckFileArgument(file, line, kind, rest.substr(0, close), missing);
+  }
+
+  std::vector<LintFinding> findings_;
+  std::deque<Pending> queue_;
+  std::set<std::string> seen_;
+  std::map<std::string, std::vector<WantedLabel>> wantedLabels_;
+  std::vector<Deferred> deferred_;
+  std::map<std::string, int> order_;  // files in the order they were read
+};
+
+}  // namespace
+
+std::vector<LintFinding> LintGame(const std::string& hostGameFolder) {
+  SetGameFolder(hostGameFolder);
+  Checker checker;
+  return checker.Run();
+}
+
+}  // namespace kb
