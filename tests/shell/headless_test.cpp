@@ -46,7 +46,11 @@ TEST(HeadlessScript, UnknownCommandsEndTheRunNamingTheLine) {
 TEST(HeadlessScript, RunawayScenarioEndsWithCode3) {
   TempFolder game;
   // With errors off the end of the scenario restarts at once, for ever.
-  QuietGame(game, "＃エラーオフ\n");
+  // The comment lines keep the restarts (each clears every variable table)
+  // few, so the run stays quick in the sanitizer build too.
+  std::string scenario = "＃エラーオフ\n";
+  for (int i = 0; i < 200; ++i) scenario += "// 注\n";
+  QuietGame(game, scenario);
   auto run = RunHeadless(game.path(), "wait\n");
   EXPECT_EQ(run.exitCode, 3);
   EXPECT_NE(run.stderrText.find("1000000 lines"), std::string::npos);
