@@ -1,9 +1,11 @@
 #include "shell/frame_step.h"
 
 #include "base/sjis_literal.h"
+#include "display/animation.h"
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
+#include "display/transitions.h"
 #include "platform/platform.h"
 #include "script/call_stack.h"
 #include "script/choices.h"
@@ -41,6 +43,8 @@ void EndOfScenario() {
     frameState.restarted = 1;
     ClearVariables();
     ResetLayersForRestart();
+    ResetAnimationsForRestart();
+    ResetTransitionsForRestart();
     dialogueBox.shown = 0;
     // The store still holds the start scenario: it is not read again.
     return;
@@ -74,7 +78,7 @@ void WaitingPass() {
   Platform& platform = GetPlatform();
   const std::uint32_t now = platform.Ticks();
   if (now - frameState.lastAnimationTick > static_cast<std::uint32_t>(frameState.animationInterval)) {
-    RevealTick();  // the first step of the effect step
+    EffectStep();
     frameState.lastAnimationTick = now;
   }
   if (displayState.backScreenView)

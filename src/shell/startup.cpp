@@ -4,8 +4,10 @@
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
+#include "display/animation.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
+#include "display/transitions.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
 #include "platform/files.h"
@@ -155,6 +157,10 @@ void ResetAllState() {
   ClearVariables();
   displayState = DisplayState{};
   layerState = LayerState{};
+  figureAnimation = FigureAnimation{};
+  foregroundAnimation = ForegroundAnimation{};
+  fadeState = FadeState{};
+  overlapState = OverlapState{};
   ReleaseSurfaces();
   scenarioStore.lineCount = 0;
   programCounter = 0;
