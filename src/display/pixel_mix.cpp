@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace kb {
 namespace {
@@ -23,26 +24,28 @@ bool SameShape(const Surface& a, const Surface& b) {
          a.bytesPerPixel == b.bytesPerPixel;
 }
 
-// The 16-bit chain for one k: which operand each halving after the first
-// takes (1 = src, 0 = dest).  The first halving averages dest and src;
-// then, for each bit of k above its lowest set bit, in increasing order,
-// the running value is averaged with src where the bit is set and with
-// dest where it is not.
-struct Chain {
-  int length = 0;
-  std::array<bool, 4> takesSrc{};
-};
-
-Chain ChainFor(int k) {
-  Chain c;
+// The 16-bit chain for one k, unrolled at compile time: the first halving
+// averages dest and src; then, for each bit of k above its lowest set bit,
+// in increasing order, the running value is averaged with src where the
+// bit is set and with dest where it is not.
+constexpr int LowestBit(int k) {
   int j = 0;
   while (!(k & (1 << j))) ++j;
-  for (int i = j + 1; i <= 4; ++i) c.takesSrc[static_cast<std::size_t>(c.length++)] = (k >> i) & 1;
-  return c;
+  return j;
 }
 
-void Blend16(Surface& dest, const Surface& src, int k, std::uint16_t key, std::uint16_t h) {
-  const Chain chain = ChainFor(k);
+template <int K, int I>
+inline std::uint16_t ChainFrom(std::uint16_t v, std::uint16_t hs, std::uint16_t hd, std::uint16_t h) {
+  if constexpr (I > 4) {
+    return v;
+  } else {
+    v = static_cast<std::uint16_t>(((v >> 1) & h) + ((K >> I) & 1 ? hs : hd));
+    return ChainFrom<K, I + 1>(v, hs, hd, h);
+  }
+}
+
+template <int K>
+void Blend16Rows(Surface& dest, const Surface& src, std::uint16_t key, std::uint16_t h) {
   const int w = dest.width;
   for (int y = 0; y < dest.height; ++y) {
     std::uint8_t* drow = dest.Row(y);
@@ -50,15 +53,28 @@ void Blend16(Surface& dest, const Surface& src, int k, std::uint16_t key, std::u
     for (int x = 0; x < w; ++x) {
       std::uint16_t s, d;
       std::memcpy(&s, srow + 2 * x, 2);
-      if (s == key) continue;
       std::memcpy(&d, drow + 2 * x, 2);
       const std::uint16_t hs = static_cast<std::uint16_t>((s >> 1) & h), hd = static_cast<std::uint16_t>((d >> 1) & h);
-      std::uint16_t v = static_cast<std::uint16_t>(hd + hs);
-      for (int i = 0; i < chain.length; ++i)
-        v = static_cast<std::uint16_t>(((v >> 1) & h) + (chain.takesSrc[static_cast<std::size_t>(i)] ? hs : hd));
-      std::memcpy(drow + 2 * x, &v, 2);
+      const std::uint16_t v = ChainFrom<K, LowestBit(K) + 1>(static_cast<std::uint16_t>(hd + hs), hs, hd, h);
+      // A key-coloured source pixel leaves dest as it was.
+      const std::uint16_t out = s == key ? d : v;
+      std::memcpy(drow + 2 * x, &out, 2);
     }
   }
+}
+
+using Blend16Fn = void (*)(Surface&, const Surface&, std::uint16_t, std::uint16_t);
+
+template <int... K>
+constexpr std::array<Blend16Fn, sizeof...(K)> Blend16Table(std::integer_sequence<int, K...>) {
+  return {&Blend16Rows<K + 1>...};
+}
+
+// Entry k - 1 blends at k, for k from 1 to 31.
+constexpr auto kBlend16 = Blend16Table(std::make_integer_sequence<int, 31>{});
+
+void Blend16(Surface& dest, const Surface& src, int k, std::uint16_t key, std::uint16_t h) {
+  kBlend16[static_cast<std::size_t>(k - 1)](dest, src, key, h);
 }
 
 void Blend24(Surface& dest, const Surface& src, int k, std::uint32_t key) {
