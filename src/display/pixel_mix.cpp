@@ -106,7 +106,12 @@ void Copy32(Surface& dest, const Surface& src, std::uint32_t key) {
 
 }  // namespace
 
-int BlendSteps(int percentage) { return (8 * percentage + 12) / 25; }
+int BlendSteps(int percentage) {
+  // Wide enough for any percentage; far outside the range only "no blend"
+  // matters, so the result is kept within -1 to 33.
+  const std::int64_t k = (8 * static_cast<std::int64_t>(percentage) + 12) / 25;
+  return static_cast<int>(std::clamp<std::int64_t>(k, -1, 33));
+}
 
 std::uint32_t HalvingMask(const PixelLayout& layout) {
   return WithoutTopBit(layout.rMask) | WithoutTopBit(layout.gMask) | WithoutTopBit(layout.bMask);

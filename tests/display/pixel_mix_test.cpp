@@ -61,7 +61,7 @@ TEST(PixelMix, PercentageToSteps) {
   const struct {
     int percentage, k;
   } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {50, 16}, {98, 31}, {99, 32}, {100, 32}, {101, 32},
-               {102, 33}, {-5, -1}};
+               {102, 33}, {-5, -1}, {2147483647, 33}, {-2147483647 - 1, -1}};
   for (const auto& c : cases) EXPECT_EQ(BlendSteps(c.percentage), c.k) << c.percentage;
 }
 
