@@ -30,7 +30,9 @@ Surface Random(const PixelLayout& layout, unsigned seed) {
   return s;
 }
 
-std::uint32_t Avg(std::uint32_t a, std::uint32_t b, std::uint32_t h) { return ((a >> 1) & h) + ((b >> 1) & h); }
+std::uint32_t Avg(std::uint32_t a, std::uint32_t b, std::uint32_t h) {
+  return ((a >> 1) & h) + ((b >> 1) & h);
+}
 
 void ReferenceBlend(Surface& dest, const Surface& src, int k, std::uint32_t key) {
   const std::uint32_t h = dest.bytesPerPixel == 3 ? 0x7F7F7Fu : HalvingMask(dest.layout);
@@ -42,7 +44,9 @@ void ReferenceBlend(Surface& dest, const Surface& src, int k, std::uint32_t key)
       if (dest.bytesPerPixel == 3) {
         for (int shift = 0; shift < 24; shift += 8)
           v |= ((static_cast<std::uint32_t>(k) * ((s >> shift) & 0xFF) +
-                 static_cast<std::uint32_t>(32 - k) * ((d >> shift) & 0xFF)) / 32) << shift;
+                 static_cast<std::uint32_t>(32 - k) * ((d >> shift) & 0xFF)) /
+                32)
+               << shift;
       } else {
         int j = 0;
         while (!(k & (1 << j))) ++j;
@@ -73,8 +77,8 @@ void Run() {
     for (int k : {16, 13}) {
       const double ours = MicrosecondsPer(40, [&] { BlendPixels(dest, src, k, 0xFFFF); });
       const double plain = MicrosecondsPer(40, [&] { ReferenceBlend(dest, src, k, 0xFFFF); });
-      std::printf("blend %s k=%-2d   ours %8.1f us   per-pixel %8.1f us   ratio %.2f\n", l.name, k, ours, plain,
-                  ours / plain);
+      std::printf("blend %s k=%-2d   ours %8.1f us   per-pixel %8.1f us   ratio %.2f\n", l.name, k, ours,
+                  plain, ours / plain);
     }
     const double ours = MicrosecondsPer(40, [&] { CrossfadePixels(dest, old, src, 1); });
     const double plain = MicrosecondsPer(40, [&] { ReferenceCrossfade(dest, old, src); });

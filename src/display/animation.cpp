@@ -115,7 +115,8 @@ void EffectStep() {
   RevealTick();
   AdvanceFigureAnimation();
   AdvanceForegroundAnimation();
-  if (layerState.figureFrame != figureFrame || layerState.foregroundFrame != foregroundFrame) MarkScreenChanged();
+  if (layerState.figureFrame != figureFrame || layerState.foregroundFrame != foregroundFrame)
+    MarkScreenChanged();
   AdvancePartialAnimations();
   AdvanceClickMark();
   AdvanceBackScreenCursor();

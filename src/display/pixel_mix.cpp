@@ -54,7 +54,8 @@ void Blend16Rows(Surface& dest, const Surface& src, std::uint16_t key, std::uint
       std::uint16_t s, d;
       std::memcpy(&s, srow + 2 * x, 2);
       std::memcpy(&d, drow + 2 * x, 2);
-      const std::uint16_t hs = static_cast<std::uint16_t>((s >> 1) & h), hd = static_cast<std::uint16_t>((d >> 1) & h);
+      const std::uint16_t hs = static_cast<std::uint16_t>((s >> 1) & h),
+                          hd = static_cast<std::uint16_t>((d >> 1) & h);
       const std::uint16_t v = ChainFrom<K, LowestBit(K) + 1>(static_cast<std::uint16_t>(hd + hs), hs, hd, h);
       // A key-coloured source pixel leaves dest as it was.
       const std::uint16_t out = s == key ? d : v;
@@ -127,12 +128,14 @@ void BlendPixels(Surface& dest, const Surface& src, int k, std::uint32_t keyPixe
     Blend24(dest, src, k, keyPixel);
     return;
   }
-  Blend16(dest, src, k, static_cast<std::uint16_t>(keyPixel), static_cast<std::uint16_t>(HalvingMask(dest.layout)));
+  Blend16(dest, src, k, static_cast<std::uint16_t>(keyPixel),
+          static_cast<std::uint16_t>(HalvingMask(dest.layout)));
 }
 
 void CrossfadePixels(Surface& dest, const Surface& old, const Surface& fresh, int level) {
   if (level < 0 || level > 3 || !SameShape(dest, old) || !SameShape(dest, fresh)) return;
-  const std::size_t rowBytes = static_cast<std::size_t>(dest.width) * static_cast<std::size_t>(dest.bytesPerPixel);
+  const std::size_t rowBytes =
+      static_cast<std::size_t>(dest.width) * static_cast<std::size_t>(dest.bytesPerPixel);
   if (level == 0) {
     for (int y = 0; y < dest.height; ++y) std::memcpy(dest.Row(y), old.Row(y), rowBytes);
     return;

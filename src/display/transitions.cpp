@@ -27,7 +27,8 @@ namespace {
 
 // The message of a picture that cannot be loaded, by layer.
 constexpr std::string_view kBadNames[4] = {"＃絵のファイル名が違います"_sj, "＃人物のファイル名が違います"_sj,
-                                           "＃前景のファイル名が違います"_sj, "＃最前景のファイル名が違います"_sj};
+                                           "＃前景のファイル名が違います"_sj,
+                                           "＃最前景のファイル名が違います"_sj};
 
 constexpr std::string_view kFullWidthSpace = "　"_sj;
 
@@ -157,8 +158,9 @@ PictureSpec ParsePictureSpec(std::string_view line) {
     const std::string_view rest = line.substr(end);
     if (StartsWith(rest, xOpen) || StartsWith(rest, yOpen)) break;
     const std::size_t blank = BlankAt(rest);
-    const std::size_t step =
-        blank ? blank : IsSjisLeadByte(static_cast<unsigned char>(rest[0])) && rest.size() > 1 ? 2 : 1;
+    const std::size_t step = blank                                                                    ? blank
+                             : IsSjisLeadByte(static_cast<unsigned char>(rest[0])) && rest.size() > 1 ? 2
+                                                                                                      : 1;
     end += step;
     if (!blank) kept = end;
   }
@@ -326,7 +328,9 @@ void HandleFigureTranslucency() { SetTranslucency(layerState.figureTranslucent, 
 void HandleForegroundTranslucency() {
   SetTranslucency(layerState.foregroundTranslucent, layerState.foregroundPercent);
 }
-void HandleTopmostTranslucency() { SetTranslucency(layerState.topmostTranslucent, layerState.topmostPercent); }
+void HandleTopmostTranslucency() {
+  SetTranslucency(layerState.topmostTranslucent, layerState.topmostPercent);
+}
 
 void HandlePictureOverlap() { OverlapOneLayer(LayerId::picture); }
 void HandleFigureOverlap() {

@@ -102,7 +102,8 @@ TEST_F(EffectsTest, RandomBlinkLeavesFrameOneAboutOnceIn35Ticks) {
       ++leaves;
       // Once left, the swing completes: 2, 3, 2, 1.
       if (i + 3 < frames.size()) {
-        EXPECT_EQ((std::vector<int>(frames.begin() + i, frames.begin() + i + 4)), (std::vector<int>{2, 3, 2, 1}));
+        EXPECT_EQ((std::vector<int>(frames.begin() + i, frames.begin() + i + 4)),
+                  (std::vector<int>{2, 3, 2, 1}));
       }
     }
   }
@@ -198,9 +199,12 @@ TEST_F(EffectsTest, Reports) {
       {"＃絵オーバーラップ　位置\nf1.bmp\n\n", "オーバーラップのＸ位置指定がありません", ""},
       {"＃絵オーバーラップ　位置\nf1.bmp\n5\n\n", "オーバーラップのＹ位置指定がありません", ""},
       {"＃絵オーバーラップ　位置\nf1.bmp\nＺ\n", "ERR…", "Ｚ"},
-      {"＃全オーバーラップ\nnone.bmp＃Ｘ（1）＃\n" + allOverlapTail, "＃絵のファイル名が違います", "none.bmp"},
-      {"＃全オーバーラップ\nそのまま\n　none.bmp　\nそのまま\n\n", "＃人物のファイル名が違います", "none.bmp"},
-      {"＃全オーバーラップ\nそのまま\nそのまま\n　none.bmp\n\n", "＃前景のファイル名が違います", "　none.bmp"},
+      {"＃全オーバーラップ\nnone.bmp＃Ｘ（1）＃\n" + allOverlapTail, "＃絵のファイル名が違います",
+       "none.bmp"},
+      {"＃全オーバーラップ\nそのまま\n　none.bmp　\nそのまま\n\n", "＃人物のファイル名が違います",
+       "none.bmp"},
+      {"＃全オーバーラップ\nそのまま\nそのまま\n　none.bmp\n\n", "＃前景のファイル名が違います",
+       "　none.bmp"},
       {"＃全オーバーラップ\nそのまま\nそのまま\nそのまま\nnone.bmp　\n", "＃最前景のファイル名が違います",
        "none.bmp　"},
       {"＃全オーバーラップ\nf1.bmp＃Ｘ（1\n" + allOverlapTail, "Ｘの値 ＃Ｘ の閉じ括弧がありません。",

@@ -60,8 +60,8 @@ std::uint32_t ReferenceBlend(const Surface& s, std::uint32_t src, std::uint32_t 
 TEST(PixelMix, PercentageToSteps) {
   const struct {
     int percentage, k;
-  } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {50, 16}, {98, 31}, {99, 32}, {100, 32}, {101, 32},
-               {102, 33}, {-5, -1}, {2147483647, 33}, {-2147483647 - 1, -1}};
+  } cases[] = {{0, 0},   {1, 0},    {2, 1},    {3, 1},    {4, 1},   {50, 16},         {98, 31},
+               {99, 32}, {100, 32}, {101, 32}, {102, 33}, {-5, -1}, {2147483647, 33}, {-2147483647 - 1, -1}};
   for (const auto& c : cases) EXPECT_EQ(BlendSteps(c.percentage), c.k) << c.percentage;
 }
 
@@ -131,7 +131,8 @@ TEST(PixelMix, CrossfadeMatchesTheReference) {
         EXPECT_TRUE(SamePixels(dest, expected)) << l.name << " width " << width << " level " << level;
         // Nothing beyond the row's pixels is written.
         for (int y = 0; y < dest.height; ++y)
-          for (int i = width * dest.bytesPerPixel; i < dest.pitch; ++i) ASSERT_EQ(dest.Row(y)[i], 0) << l.name;
+          for (int i = width * dest.bytesPerPixel; i < dest.pitch; ++i)
+            ASSERT_EQ(dest.Row(y)[i], 0) << l.name;
       }
     }
   }

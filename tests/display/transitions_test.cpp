@@ -63,7 +63,8 @@ TEST(Transitions, TranslucentFigure) {
             "＃人物半透明\n100\n＃クリック待ち\n＃人物半透明\n1\n＃クリック待ち\n"
             "＃人物半透明\n0\n＃クリック待ち\n＃人物半透明オフ\n＃クリック待ち\n");
   std::string script;
-  for (const char* shot : {"50", "100", "1", "0", "off"}) script += std::string("wait\nshot ") + shot + ".png\nclick 1 1\n";
+  for (const char* shot : {"50", "100", "1", "0", "off"})
+    script += std::string("wait\nshot ") + shot + ".png\nclick 1 1\n";
   const auto run = RunHeadless(game.path(), script);
   ExpectShots(run, {
                        // Half of each: 31 / 2 + 0 red, 0 + 63 / 2 green.
@@ -81,7 +82,8 @@ TEST(Transitions, OverlapsStepByTick) {
   game.WriteBytes("red.bmp", Plain(kRed));
   game.WriteBytes("blue.bmp", Plain(kBlue));
   // The first 100 columns yellow, the rest green.
-  game.WriteBytes("strip.bmp", kbtest::MakeBmp24(640, 480, [](int x, int) { return x < 100 ? kYellow : kGreen; }));
+  game.WriteBytes("strip.bmp",
+                  kbtest::MakeBmp24(640, 480, [](int x, int) { return x < 100 ? kYellow : kGreen; }));
   WriteGame(game,
             "＃絵\nred.bmp\n＃絵オーバーラップ\nblue.bmp\n＃クリック待ち\n"
             "＃人物オーバーラップ　位置\nstrip.bmp\n-100\n0\n＃クリック待ち\n"
@@ -123,7 +125,9 @@ TEST(Transitions, FadeOutAndIn) {
   TempFolder game;
   game.WriteBytes("red.bmp", Plain(kRed));
   game.WriteBytes("blue.bmp", Plain(kBlue));
-  WriteGame(game, "＃絵\nred.bmp\n＃フェードアウト\n＃絵\nblue.bmp\n＃クリック待ち\n＃フェードイン\n＃クリック待ち\n");
+  WriteGame(
+      game,
+      "＃絵\nred.bmp\n＃フェードアウト\n＃絵\nblue.bmp\n＃クリック待ち\n＃フェードイン\n＃クリック待ち\n");
   std::string script = "wait\nshot out0.png\n";
   for (int i = 1; i <= 4; ++i) script += "advance 41\nshot out" + std::to_string(i) + ".png\n";
   script += "click 1 1\nwait\nshot in0.png\n";
