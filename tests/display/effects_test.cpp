@@ -183,6 +183,23 @@ TEST_F(EffectsTest, AnimationSpeed) {
   EXPECT_EQ(layerState.figureFrame, 2);
 }
 
+// Running off the end of the start scenario switches the animations and
+// the fade off and the interval back to 40 ms; the prepared frames stay.
+TEST_F(EffectsTest, RestartResetsAnimationsAndFades) {
+  LoadScenarioText(
+      "＃アニメスピード\n5\n＃人物アニメ準備\nf1.bmp\nf2.bmp\nf3.bmp\n＃人物アニメオン\n＃フェードアウト\n");
+  RunUntilWaiting();
+  for (int i = 0; i < 4; ++i) EffectStep();
+  EXPECT_EQ(fadeState.active, 1);  // black until a fade-in
+  RunUntilWaiting();
+  EXPECT_EQ(errorReporter.lastMessage, Sjis("シナリオが終了しました。"));
+  EXPECT_EQ(fadeState.active, 0);
+  EXPECT_EQ(fadeState.level, 0);
+  EXPECT_EQ(figureAnimation.on, 0);
+  EXPECT_EQ(figureAnimation.frameCount, 3);
+  EXPECT_EQ(frameState.animationInterval, 40);
+}
+
 TEST_F(EffectsTest, Reports) {
   const std::string allOverlapTail = "そのまま\nそのまま\nそのまま\n";
   const struct {
