@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "script/choices.h"
 #include "shell/wait_state.h"
+#include "text/variable_display.h"
 
 namespace kb {
 namespace {
@@ -84,6 +85,10 @@ void ComposeScreen() {
   if (waitState.halted) return;
   Surface& back = surfaceSet.back;
   if (!back.Exists()) return;
+  // The variable display's text is rebuilt before anything is drawn: a
+  // reference it cannot expand puts up the error page, which then stays.
+  UpdateVariableDisplay();
+  if (waitState.halted) return;
   const LayerState& s = layerState;
   DrawBackdrop(back);                                                                  // 1
   DrawPartialPictures(back);                                                           // 2

@@ -1,24 +1,20 @@
 // Composition steps and layer hooks whose state is not built yet.  Each
 // draws nothing (or changes only the state that exists) and sits here
 // until the code that owns its state defines it: the partial pictures and
-// their animations, scrolls, wipes, the one-shot sound flag, the variable display,
-// the typing panel, the click mark and the pseudo-cursor.  Move a function
+// their animations, scrolls, wipes, the one-shot sound flag, the typing
+// panel, the click mark and the pseudo-cursor.  Move a function
 // out of this file when its owner defines it.
 #include "display/animation.h"
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/surface.h"
 #include "display/transitions.h"
-#include "text/variable_display.h"
 
 namespace kb {
 
 void DrawPartialPictures(Surface&) {}
 void DrawPartialFigures(Surface&) {}
 void RedrawScrolledLayer(LayerId) {}
-void DrawVariableDisplay(Surface&) {}
-void RedrawVariableDisplay() {}
-void SetVariableDisplayDirty() {}
 void DrawTypingPanel(Surface&) {}
 void DrawClickMark(Surface&) {}
 void DrawPseudoCursor(Surface&) {}

@@ -19,10 +19,11 @@ struct SurfaceSpec {
   int w, h;
 };
 
-// Sizes in creation order.
+// Sizes in creation order.  variableText (the ninth) holds the largest
+// variable display the screen can show: twenty rows need 420 pixels.
 constexpr SurfaceSpec kSpecs[kSurfaceCount] = {
     {640, 480}, {640, 480}, {640, 480}, {640, 240}, {640, 480}, {640, 300}, {640, 480},
-    {600, 50},  {400, 300}, {640, 480}, {640, 480}, {640, 480}, {640, 480}, {640, 480},
+    {600, 50},  {640, 480}, {640, 480}, {640, 480}, {640, 480}, {640, 480}, {640, 480},
     {640, 480}, {640, 480}, {640, 160}, {640, 160}, {640, 160}, {640, 160}, {640, 480},
     {640, 160}, {640, 480}, {640, 160}, {640, 160},
 };

@@ -723,10 +723,12 @@ bool AddFontFile(const std::string& hostPath) {
   return true;
 }
 
-void RemoveFontFile(const std::string& hostPath) {
+bool RemoveFontFile(const std::string& hostPath) {
   // Fonts already made from the file keep drawing; new ones cannot name it.
-  std::erase_if(renderer.addedFaces, [&](const AddedFace& added) { return added.file == hostPath; });
+  const auto removed =
+      std::erase_if(renderer.addedFaces, [&](const AddedFace& added) { return added.file == hostPath; });
   ForgetFaceNames();
+  return removed > 0;
 }
 
 }  // namespace kb

@@ -70,8 +70,9 @@ void DrawText(const PixelTarget& target, FontHandle font, int x, int y, std::str
 // fonts), available for the run under every family name they carry,
 // Japanese and English, before any installed font of that name.  False
 // when the file is no font.  After removal the name is no longer found;
-// fonts already made from the file go on drawing.
+// fonts already made from the file go on drawing.  RemoveFontFile is false
+// when the file was not added.
 bool AddFontFile(const std::string& hostPath);
-void RemoveFontFile(const std::string& hostPath);
+bool RemoveFontFile(const std::string& hostPath);
 
 }  // namespace kb

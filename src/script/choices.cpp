@@ -38,21 +38,6 @@ const char* const kChoiceFallbackFace = "ＭＳ ゴシック"_sj;
 // computation's error text with the line as detail.
 bool NumberOnLine(int& out) { return ComputeNumberOrReport(CurrentLine(), CurrentLine(), out); }
 
-// The face an argument line names: "ゴシック" and "明朝" at its start name
-// the standard faces (the fixed-pitch ones with "固定"); any other line is a
-// face name itself.
-std::string FaceFromLine(std::string_view line) {
-  const bool fixed = SjisContains(line, "固定"_sj);
-  if (StartsWith(line, "ゴシック"_sj)) return fixed ? "ＭＳ ゴシック"_sj : "ＭＳ Ｐゴシック"_sj;
-  if (StartsWith(line, "明朝"_sj)) return fixed ? "ＭＳ 明朝"_sj : "ＭＳ Ｐ明朝"_sj;
-  return std::string(line);
-}
-
-bool IsStandardFace(std::string_view face) {
-  return face == "ＭＳ ゴシック"_sj || face == "ＭＳ Ｐゴシック"_sj || face == "ＭＳ 明朝"_sj ||
-         face == "ＭＳ Ｐ明朝"_sj;
-}
-
 void RecreateChoiceFont() {
   ChoiceWindow& w = choiceWindow;
   if (w.font != kNoFont) DeleteFont(w.font);
@@ -203,26 +188,6 @@ void HandleChoiceFrame() {
     return;
   }
   choiceWindow.customFrame = 1;
-}
-
-// "＃選択フォント": the answers' face.  A standard face is only stored (the
-// next "＃選択" makes the font); any other is tried at once.
-void HandleChoiceFont() {
-  ChoiceWindow& w = choiceWindow;
-  const std::string_view line = NextLine();
-  if (line.empty()) {
-    ReportError("＃選択フォントの指定がありません"_sj, "");
-    return;
-  }
-  const std::string face = FaceFromLine(line);
-  w.face.Set(face);
-  if (IsStandardFace(face)) return;
-  if (w.font != kNoFont) DeleteFont(w.font);
-  w.font = CreateFont(face, kChoiceFontHeight);
-  if (w.font == kNoFont) {
-    w.font = CreateFont("", kChoiceFontHeight);
-    ReportError("選択フォント指定が間違っています"_sj, face);
-  }
 }
 
 // "＃選択反転色": the colour of the highlight bar, from the colour words of

@@ -46,7 +46,7 @@ struct ChoiceWindow {
   int widest = 0;                           // widest answer text in pixels
   int customFrame = 0;                      // "＃選択枠" loaded a frame picture
   int barR = 255, barG = 0, barB = 0;       // the highlight colour ("＃選択反転色")
-  FixedText<256> face{"ＭＳ ゴシック"_sj};  // the answers' face ("＃選択フォント")
+  FixedText<256> face{"ＭＳ ゴシック"_sj};  // the answers' face ("＃選択フォント", text/fonts.h)
   FontHandle font = kNoFont;                // the answer font, made anew at each "＃選択"
 };
 
@@ -78,7 +78,6 @@ void HandleTextChoice();        // "＃選択"; the choice then holds a click wa
 void HandleBackScreenChoice();  // "＃選択裏画面"; the same
 void HandleChoicePosition();    // "＃選択位置"
 void HandleChoiceFrame();       // "＃選択枠"
-void HandleChoiceFont();        // "＃選択フォント"
 void HandleChoiceHighlight();   // "＃選択反転色"
 
 // The two openers without the click wait the table adds.

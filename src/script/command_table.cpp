@@ -12,7 +12,9 @@
 #include "script/sjis.h"
 #include "script/waits.h"
 #include "shell/shutdown.h"
+#include "text/fonts.h"
 #include "text/message_window.h"
+#include "text/variable_display.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -60,7 +62,7 @@ const CommandEntry kCommandTable[] = {
     {23, {"＃部分アニメ人物２オフ"_sj, "＃部分アニメ人物2オフ"_sj}, CommandNotAvailable},
     {24, {"＃最前景オフ"_sj}, HandleTopmostOff},
     {25, {"＃文章オフ"_sj}, HandleScreenTextOff},
-    {26, {"＃変数表示オフ"_sj}, CommandNotAvailable},
+    {26, {"＃変数表示オフ"_sj}, HandleVariableDisplayOff},
     {27, {"＃セリフオフ"_sj}, HandleDialogueOff},
     {28, {"＃セリフ半透明"_sj}, HandleDialogueTranslucency},
     {29, {"＃セリフ位置"_sj}, HandleDialoguePosition},
@@ -72,9 +74,9 @@ const CommandEntry kCommandTable[] = {
     {35, {"＃変数宣言文字"_sj}, OpenStringDeclarations},
     {36, {"＃変数宣言"_sj}, OpenNumericDeclarations},
     {37, {"＃ランダム"_sj}, CommandNotAvailable},
-    {38, {"＃変数表示位置"_sj}, CommandNotAvailable},
-    {39, {"＃変数表示フォント"_sj}, CommandNotAvailable},
-    {40, {"＃変数表示"_sj}, CommandNotAvailable},
+    {38, {"＃変数表示位置"_sj}, HandleVariableDisplayPosition},
+    {39, {"＃変数表示フォント"_sj}, HandleVariableDisplayFont},
+    {40, {"＃変数表示"_sj}, HandleVariableDisplay},
     {41, {"＃切り直し"_sj}, CommandNotAvailable},
     {42, {"＃絵裏画面"_sj}, CommandNotAvailable},
     {43, {"＃人物裏画面"_sj}, CommandNotAvailable},
@@ -128,7 +130,7 @@ const CommandEntry kCommandTable[] = {
     {91, {"＃別シナリオ"_sj}, HandleCallScenario},
     {92, {"＃右クリックシナリオ"_sj}, HandleRightClickScenario},
     {93, {"＃一文字"_sj, "＃１文字"_sj, "＃1文字"_sj}, HandleOneCharMode},
-    {94, {"＃フォント"_sj}, CommandNotAvailable},
+    {94, {"＃フォント"_sj}, HandleFont},
     {95, {}, HandleNumberLabel},  // "＃0" … "＃9": see MatchesRow
     {96, {"＃＃＃＃"_sj}, CommandNothing},
     {97, {"＃半透明"_sj}, HandleTranslucencySwitch},

@@ -9,6 +9,7 @@
 #include "script/scenario_store.h"
 #include "shell/wait_state.h"
 #include "text/text_style.h"
+#include "text/variable_display.h"
 #include "vars/references.h"
 #include "vars/variables.h"
 
@@ -31,7 +32,7 @@ bool StoreNumericVariable(std::string_view name, std::int32_t value) {
   const int slot = FindNumericVariable(name);
   if (slot < 0) return false;
   numericVariables.values[static_cast<std::size_t>(slot)] = value;
-  MarkVariableDisplayDirty();
+  SetVariableDisplayDirty();
   return true;
 }
 

@@ -11,7 +11,7 @@ enum class Mp3Mode { Internal, MediaControl };
 
 inline constexpr int kCaptionBytes = 256;
 inline constexpr int kFolderBytes = 260;
-inline constexpr int kFaceBytes = 64;
+inline constexpr int kFaceBytes = 256;
 
 struct GameConfig {
   int windowMode = 0;    // 0 full screen, 1 window, 2 ask at start-up
@@ -25,7 +25,8 @@ struct GameConfig {
   Mp3Mode mp3Mode = Mp3Mode::Internal;
   int singleChannelNoticePending = 0;
   int scrambledSaves = 0;
-  FixedText<kFaceBytes> textFace, variableFace, typingFace;  // the answers' face is the choice window's
+  // The answers' face is the choice window's, the variable display's its own.
+  FixedText<kFaceBytes> textFace, typingFace;
 };
 
 extern GameConfig gameConfig;

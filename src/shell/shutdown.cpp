@@ -9,9 +9,12 @@
 #include "platform/process.h"
 #include "platform/text_renderer.h"
 #include "platform/trace.h"
+#include "script/choices.h"
 #include "script/sjis.h"
+#include "shell/font_folder.h"
 #include "shell/shell_state.h"
 #include "text/text_style.h"
+#include "text/variable_display.h"
 
 namespace kb {
 
@@ -42,8 +45,13 @@ void DeleteHeldFonts() {
     DeleteFont(textStyle.font);
     textStyle.font = kNoFont;
   }
-  // The choice, variable-display and typing fonts, the scroll pictures and
-  // the overlap pictures are deleted here too, by their owners.
+  if (choiceWindow.font != kNoFont) {
+    DeleteFont(choiceWindow.font);
+    choiceWindow.font = kNoFont;
+  }
+  DeleteVariableDisplayFont();
+  // The typing font, the scroll pictures and the overlap pictures are
+  // deleted here too, by their owners.
 }
 
 }  // namespace
@@ -78,9 +86,9 @@ void EndGame() {
 
 void ReleaseDisplay() {
   // Surfaces 24 down to 0, then back and primary, each only while it
-  // exists.  Fonts of the game's font folder are removed here as well once
-  // they are registered.
+  // exists; then the fonts of the game's font folder, once registered.
   ReleaseSurfaces();
+  if (fontFolder.registered) RemoveGameFonts();
 }
 
 int RunSweeper(int processId) {

@@ -22,6 +22,7 @@
 #include "script/sjis.h"
 #include "script/waits.h"
 #include "shell/config.h"
+#include "shell/font_folder.h"
 #include "shell/game_config.h"
 #include "shell/main_loop.h"
 #include "shell/packed_mode.h"
@@ -30,6 +31,7 @@
 #include "shell/wait_state.h"
 #include "shell/window_proc.h"
 #include "text/message_window.h"
+#include "text/variable_display.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -153,6 +155,9 @@ void ResetAllState() {
   pointerState = PointerState{};
   ResetMessageWindow();
   ResetChoiceState();
+  ResetVariableDisplay();
+  if (fontFolder.registered) RemoveGameFonts();
+  fontFolder = FontFolder{};
   declarationState = DeclarationState{};
   ClearVariables();
   displayState = DisplayState{};
@@ -204,13 +209,16 @@ int RunProgram(const RunOptions& options) {
   // colour depth of a full-screen game.
   if (!packedMode.packed && gameConfig.windowMode == 0 && !AskColourDepth()) return 0;
 
+  // 10. The game's own fonts.
+  RegisterGameFonts();
+
   // 11. The window and the display.
   if (!OpenWindowAndDisplay(options)) return 0;
 
   // 12. Font faces.
   gameConfig.textFace.Set("ＭＳ Ｐゴシック"_sj);
   choiceWindow.face.Set("ＭＳ ゴシック"_sj);
-  gameConfig.variableFace.Set("ＭＳ ゴシック"_sj);
+  variableDisplay.face.Set("ＭＳ ゴシック"_sj);
   gameConfig.typingFace.Set("ＭＳ Ｐゴシック"_sj);
 
   // 14. Scrambled saves.

@@ -15,7 +15,7 @@ struct TextColour {
 struct TextStyle {
   TextColour colour;
   int size = 18;              // the character cell height in pixels
-  FixedText<64> face;         // the face the font was made for
+  FixedText<256> face;        // the face the font was made for
   FontHandle font = kNoFont;  // made by RecreateTextFont
 };
 

@@ -4,6 +4,7 @@
 #include "script/error_reporter.h"
 #include "script/scenario_store.h"
 #include "script/sjis.h"
+#include "text/variable_display.h"
 #include "vars/text_builder.h"
 #include "vars/variables.h"
 
@@ -225,7 +226,7 @@ void ExecuteAssignment(std::string_view line) {
 
 void HandleAssignmentLine() {
   ExecuteAssignment(CurrentLine());
-  MarkVariableDisplayDirty();
+  SetVariableDisplayDirty();
 }
 
 bool ExpandTextReferences(std::string_view text, NumberStyle style, WorkingText& out) {

@@ -284,6 +284,4 @@ void EndDeclarationBlocks() {
   declarationState.declaringStrings = 0;
 }
 
-void MarkVariableDisplayDirty() {}
-
 }  // namespace kb

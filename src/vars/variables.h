@@ -111,8 +111,4 @@ void EndDeclarationBlocks();
 // Row 6 of the command table: a line containing "＝".
 void HandleAssignmentLine();
 
-// Called whenever a command has changed a variable.  The variable display
-// is to redraw from here; until it exists there is nothing to do.
-void MarkVariableDisplayDirty();
-
 }  // namespace kb

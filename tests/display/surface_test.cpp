@@ -120,7 +120,7 @@ TEST_F(SurfaceSetTest, ColourKeysAndPreparation) {
   EXPECT_EQ(frame.GetPixel(19, 400), white);
   // Sizes of a few surfaces, and release (twice is harmless).
   EXPECT_EQ(SurfaceOf(SurfaceId::choiceBar).width, 600);
-  EXPECT_EQ(SurfaceOf(SurfaceId::variableText).height, 300);
+  EXPECT_EQ(SurfaceOf(SurfaceId::variableText).height, 480);
   ReleaseSurfaces();
   ReleaseSurfaces();
   EXPECT_FALSE(SurfaceOf(SurfaceId::picture).Exists());
