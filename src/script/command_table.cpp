@@ -4,6 +4,7 @@
 #include "display/animation.h"
 #include "display/layers.h"
 #include "display/transitions.h"
+#include "media/movie.h"
 #include "script/branches.h"
 #include "script/choices.h"
 #include "script/error_reporter.h"
@@ -144,7 +145,7 @@ const CommandEntry kCommandTable[] = {
     {105, {"＃スキップ"_sj}, HandleSkip},
     {106, {"＃エラー"_sj}, HandleErrorSwitch},
     {107, {"＃疑似カーソル"_sj, "＃擬似カーソル"_sj}, CommandNotAvailable},
-    {108, {"＃ムービー"_sj}, CommandNotAvailable},
+    {108, {"＃ムービー"_sj}, HandleMovie},
     {109, {"＃タイピング"_sj}, CommandNotAvailable},
     {110, {"＃ホゲテスト"_sj}, CommandNothing},
 };
