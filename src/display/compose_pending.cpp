@@ -1,26 +1,31 @@
 // Composition steps and layer hooks whose state is not built yet.  Each
 // draws nothing (or changes only the state that exists) and sits here
-// until the code that owns its state defines it: the partial pictures,
-// scrolls and animations, the transitions and fades, the click mark and
-// the pseudo-cursor.  Move a function out of this file when its owner
-// defines it.
+// until the code that owns its state defines it: the partial pictures and
+// their animations, scrolls, wipes, the click mark and the pseudo-cursor.
+// Move a function out of this file when its owner defines it.
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/surface.h"
+#include "display/transitions.h"
 
 namespace kb {
 
 void DrawPartialPictures(Surface&) {}
 void DrawPartialFigures(Surface&) {}
 void RedrawScrolledLayer(LayerId) {}
-// Until translucent blending exists a translucent layer shows solid.
-void BlendSurface(Surface& dest, const Surface& src, int) { CopyAll(dest, src, true); }
-void DrawTransition(Surface&) {}
 void DrawClickMark(Surface&) {}
-void DrawFade(Surface&) {}
 void DrawPseudoCursor(Surface&) {}
 
 void StopLayerScroll(LayerId) {}
-void StopLayerAnimation(LayerId) {}
+
+// The effect step's movers of the partial pictures, click mark,
+// pseudo-cursors, scrolls and wipes.
+void AdvancePartialAnimations() {}
+void AdvanceClickMark() {}
+void AdvanceBackScreenCursor() {}
+void AdvancePseudoCursor() {}
+void AdvanceScrolls() {}
+void WipeTick() {}
+void DrawWipeStep(Surface&) {}
 
 }  // namespace kb

@@ -5,6 +5,7 @@
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
+#include "display/animation.h"
 #include "display/compose.h"
 #include "display/picture_loader.h"
 #include "display/surface_set.h"
@@ -109,14 +110,14 @@ void HandlePicture() {
 // The next three set the shown flag before loading, so a failed load
 // leaves the layer shown.
 void HandleFigure() {
-  StopLayerAnimation(LayerId::figure);
+  StopFigureAnimation();
   StopLayerScroll(LayerId::figure);
   layerState.figureShown = 1;
   LoadLayerPicture(SurfaceOf(SurfaceId::figure), "＃人物"_sj);
 }
 
 void HandleForeground() {
-  StopLayerAnimation(LayerId::foreground);
+  StopForegroundAnimation();
   StopLayerScroll(LayerId::foreground);
   layerState.foregroundShown = 1;
   LoadLayerPicture(SurfaceOf(SurfaceId::foreground), "＃前景"_sj);

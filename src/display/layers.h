@@ -61,11 +61,10 @@ void HandleTopmostOff();          // "＃最前景オフ"
 void HandleTranslucencySwitch();  // "＃半透明", "＃半透明オフ"
 void HandleMaskColour();          // "＃マスクＲＧＢ"
 
-// What the layer commands ask of the scrolls, the animations and the text
+// What the layer commands ask of the scrolls and the text
 // page.  Each is defined by the code that owns that state (see
 // compose_pending.cpp for those not built yet).
 void StopLayerScroll(LayerId layer);
-void StopLayerAnimation(LayerId layer);
 // "＃最前景" takes the topmost layer back from the screen text: the text
 // page no longer uses it and its darkening is switched off.
 void ReleaseTopmostFromTextPage();

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "base/sjis_literal.h"
+#include "display/animation.h"
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
+#include "display/transitions.h"
 #include "media/movie.h"
 #include "media/sound.h"
 #include "platform/platform.h"
@@ -46,6 +48,8 @@ void EndOfScenario() {
     ClearVariables();
     ResetLayersForRestart();
     ResetMediaForRestart();
+    ResetAnimationsForRestart();
+    ResetTransitionsForRestart();
     dialogueBox.shown = 0;
     // The store still holds the start scenario: it is not read again.
     return;
@@ -81,7 +85,7 @@ void WaitingPass() {
   Platform& platform = GetPlatform();
   const std::uint32_t now = platform.Ticks();
   if (now - frameState.lastAnimationTick > static_cast<std::uint32_t>(frameState.animationInterval)) {
-    RevealTick();  // the first step of the effect step
+    EffectStep();
     frameState.lastAnimationTick = now;
   }
   RefreshScreen();

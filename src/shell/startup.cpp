@@ -4,9 +4,11 @@
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
+#include "display/animation.h"
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
+#include "display/transitions.h"
 #include "media/movie.h"
 #include "media/sound.h"
 #include "media/wave_image.h"
@@ -170,6 +172,10 @@ void ResetAllState() {
   ClearVariables();
   displayState = DisplayState{};
   layerState = LayerState{};
+  figureAnimation = FigureAnimation{};
+  foregroundAnimation = ForegroundAnimation{};
+  fadeState = FadeState{};
+  overlapState = OverlapState{};
   screenMarks = ScreenMarks{};
   ResetSoundState();
   ReleaseSurfaces();
