@@ -1,5 +1,8 @@
 #include "display/compose.h"
 
+#include <cstdio>
+#include <vector>
+
 #include "display/blend.h"
 #include "display/picture_loader.h"
 #include "display/surface_set.h"
@@ -39,16 +42,39 @@ void DrawLayerGroup(Surface& back, void (*draw)(Surface&), int translucent, int 
   BlendSurface(back, work, percent);
 }
 
-bool screenChanged = true;
+void ComposeOrShowBackScreen() {
+  if (displayState.backScreenView)
+    PresentBackScreen();
+  else
+    ComposeScreen();
+}
 
 }  // namespace
 
-void MarkScreenChanged() { screenChanged = true; }
+ScreenMarks screenMarks;
+
+void MarkScreenChanged() { screenMarks.changed = true; }
 
 bool TakeScreenChanged() {
-  const bool changed = screenChanged;
-  screenChanged = false;
+  const bool changed = screenMarks.changed;
+  screenMarks.changed = false;
   return changed;
+}
+
+void RefreshScreen() {
+  const bool changed = TakeScreenChanged();
+  if (changed) {
+    ComposeOrShowBackScreen();
+    return;
+  }
+  if (!screenMarks.checkEveryPass) return;
+  // primary holds the frame shown last.
+  const std::vector<std::uint8_t> shown = surfaceSet.primary.pixels;
+  ComposeOrShowBackScreen();
+  if (surfaceSet.primary.pixels == shown) return;
+  ++screenMarks.missed;
+  std::fprintf(stderr, "kataribedori: compose check: the frame at tick %u changed without a mark\n",
+               static_cast<unsigned>(GetPlatform().Ticks()));
 }
 
 void DrawFigureGroup(Surface& target) {
@@ -83,6 +109,12 @@ void DrawTopmostLayer(Surface& target) {
 
 void ComposeScreen() {
   if (waitState.halted) return;
+  if (!surfaceSet.back.Exists()) return;
+  ComposeBack();
+  PresentScreen();                                                                     // 15
+}
+
+void ComposeBack() {
   Surface& back = surfaceSet.back;
   if (!back.Exists()) return;
   // The variable display's text is rebuilt before anything is drawn: a
@@ -104,7 +136,6 @@ void ComposeScreen() {
   DrawClickMark(back);                                                                 // 12
   DrawFade(back);                                                                      // 13
   DrawPseudoCursor(back);                                                              // 14
-  PresentScreen();                                                                     // 15
 }
 
 }  // namespace kb

@@ -1,6 +1,22 @@
 #pragma once
 // The screen composition: every layer, in its fixed order, onto back.
-// Nothing records what changed: each call builds the whole screen afresh.
+// Each call builds the whole screen afresh; what keeps a waiting game cheap
+// is that a waiting pass composes only after something marked the screen
+// changed.
+//
+// Two rules for every step drawn here, and for every later one (wipes,
+// scrolls, partial pictures, the click mark and cursors, the variable
+// display, the typing panel, blends and fades):
+//  - Pixel work goes through the row routines of display/pixel_rows.h
+//    (FillPixels, CopyRect, Darken, Lighten, or a new row routine beside
+//    them with its portable and SIMD forms and a test against plain
+//    arithmetic): never a per-pixel GetPixel/SetPixel in an inner loop.
+//  - Whatever changes state that a step reads while the interpreter waits
+//    (an effect tick that moved something, a typed key, a movie frame, a
+//    pointer the screen follows, a redraw mark) calls MarkScreenChanged().
+//    Lines and input events are marked by the frame step and the window
+//    procedure already.  The compose check (--compose-check) finds a
+//    change that nobody marked.
 #include "display/layers.h"
 #include "display/surface.h"
 
@@ -16,6 +32,8 @@ namespace kb {
 //   12 click mark               13 fade             14 pseudo-cursor
 //   15 present
 void ComposeScreen();
+// Steps 1 to 14 alone: the screen composed onto back, not presented.
+void ComposeBack();
 
 // Says that something the composition draws has changed outside the run
 // of a scenario line: an effect tick that moved a picture, a fade level, a
@@ -26,6 +44,24 @@ void MarkScreenChanged();
 // Whether MarkScreenChanged was called since the last TakeScreenChanged;
 // clears the mark.
 bool TakeScreenChanged();
+
+// The mark, and the check of it that tests switch on.  Reset with the rest
+// of the game state (a fresh state counts as changed).
+struct ScreenMarks {
+  bool changed = true;
+  // Test mode: every waiting pass composes, and one that had no mark
+  // compares its frame with the one shown before it.
+  bool checkEveryPass = false;
+  long missed = 0;  // unmarked passes whose frame differed
+};
+extern ScreenMarks screenMarks;
+
+// A waiting pass's screen: composes and presents it (the back-screen view
+// instead while that is on) when something marked it changed; otherwise
+// the frame shown stays.  In check mode it composes anyway and counts a
+// frame that differs from the one shown as a missed mark (and says so on
+// standard error).
+void RefreshScreen();
 
 // One layer group onto a target surface (back, or a work surface of the
 // transitions), each copied with its colour key.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/pixel_rows.h"
+
 namespace kb {
 
 void Surface::Create(int w, int h, const PixelLayout& l) {
@@ -104,23 +106,11 @@ void FillPixels(Surface& s, int x, int y, int w, int h, std::uint32_t pixel) {
   int x0 = std::max(x, 0), y0 = std::max(y, 0);
   int x1 = std::min(x + w, s.width), y1 = std::min(y + h, s.height);
   if (x0 >= x1 || y0 >= y1) return;
-  std::uint8_t b0 = static_cast<std::uint8_t>(pixel), b1 = static_cast<std::uint8_t>(pixel >> 8),
-               b2 = static_cast<std::uint8_t>(pixel >> 16);
-  for (int yy = y0; yy < y1; ++yy) {
-    std::uint8_t* p = s.Row(yy) + x0 * s.bytesPerPixel;
-    if (s.bytesPerPixel == 2) {
-      for (int xx = x0; xx < x1; ++xx, p += 2) {
-        p[0] = b0;
-        p[1] = b1;
-      }
-    } else {
-      for (int xx = x0; xx < x1; ++xx, p += 3) {
-        p[0] = b0;
-        p[1] = b1;
-        p[2] = b2;
-      }
-    }
-  }
+  const int bpp = s.bytesPerPixel;
+  // The first row is filled pixel by pixel, the others copied from it.
+  std::uint8_t* first = s.Row(y0) + x0 * bpp;
+  FillRow(first, x1 - x0, bpp, pixel);
+  for (int yy = y0 + 1; yy < y1; ++yy) CopyRow(s.Row(yy) + x0 * bpp, first, (x1 - x0) * bpp);
 }
 
 void CopyRect(Surface& dest, int x, int y, const Surface& src, const Rect& r, bool useKey) {
@@ -129,35 +119,24 @@ void CopyRect(Surface& dest, int x, int y, const Surface& src, const Rect& r, bo
   if (x < 0 || y < 0 || x + r.w > dest.width || y + r.h > dest.height) return;
   if (dest.bytesPerPixel != src.bytesPerPixel) return;
   const int bpp = src.bytesPerPixel;
-  const std::size_t rowBytes = static_cast<std::size_t>(r.w) * bpp;
   if (!useKey || !src.hasKey) {
-    for (int row = 0; row < r.h; ++row)
-      std::memmove(dest.Row(y + row) + x * bpp, src.Row(r.y + row) + r.x * bpp, rowBytes);
+    // Row order keeps a copy within one surface right when it moves down.
+    const bool upward = &dest == &src && y > r.y;
+    for (int i = 0; i < r.h; ++i) {
+      const int row = upward ? r.h - 1 - i : i;
+      CopyRow(dest.Row(y + row) + x * bpp, src.Row(r.y + row) + r.x * bpp, r.w * bpp);
+    }
     return;
   }
-  const std::uint32_t key = src.key;
-  for (int row = 0; row < r.h; ++row) {
-    const std::uint8_t* s = src.Row(r.y + row) + r.x * bpp;
-    std::uint8_t* d = dest.Row(y + row) + x * bpp;
-    if (bpp == 2) {
-      for (int i = 0; i < r.w; ++i, s += 2, d += 2) {
-        std::uint32_t v = static_cast<std::uint32_t>(s[0] | (s[1] << 8));
-        if (v != key) {
-          d[0] = s[0];
-          d[1] = s[1];
-        }
-      }
-    } else {
-      for (int i = 0; i < r.w; ++i, s += 3, d += 3) {
-        std::uint32_t v = static_cast<std::uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16));
-        if (v != key) {
-          d[0] = s[0];
-          d[1] = s[1];
-          d[2] = s[2];
-        }
-      }
-    }
+  if (&dest == &src) {
+    // A keyed copy within one surface goes through a copy of the source,
+    // so overlapping rows read what was there before.
+    Surface copy = src;
+    CopyRect(dest, x, y, copy, r, true);
+    return;
   }
+  for (int row = 0; row < r.h; ++row)
+    KeyedCopyRow(dest.Row(y + row) + x * bpp, src.Row(r.y + row) + r.x * bpp, r.w, bpp, src.key);
 }
 
 void CopyAll(Surface& dest, const Surface& src, bool useKey) {
@@ -165,14 +144,8 @@ void CopyAll(Surface& dest, const Surface& src, bool useKey) {
 }
 
 void SurfaceToRgb(const Surface& s, const PixelFormat& f, std::uint8_t* rgb) {
-  for (int y = 0; y < s.height; ++y) {
-    for (int x = 0; x < s.width; ++x) {
-      Rgb c = PixelValueToRgb(f, s.GetPixel(x, y));
-      *rgb++ = static_cast<std::uint8_t>(c.r);
-      *rgb++ = static_cast<std::uint8_t>(c.g);
-      *rgb++ = static_cast<std::uint8_t>(c.b);
-    }
-  }
+  const RgbConversion conversion = PrepareRgbConversion(f);
+  for (int y = 0; y < s.height; ++y, rgb += static_cast<std::size_t>(s.width) * 3) RowToRgb(s.Row(y), rgb, s.width, conversion);
 }
 
 }  // namespace kb

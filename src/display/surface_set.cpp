@@ -29,17 +29,12 @@ constexpr SurfaceSpec kSpecs[kSurfaceCount] = {
 };
 
 std::vector<std::uint8_t> presentBuffer;
-// The pixels last converted into presentBuffer.  A waiting pass presents
-// the same screen many times a second; an unchanged screen skips the
-// conversion.
-std::vector<std::uint8_t> presentedPixels;
 
+// Waiting passes present only frames that something changed, so every
+// present converts.
 void PresentSurface(const Surface& s) {
   presentBuffer.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
-  if (presentedPixels != s.pixels) {
-    SurfaceToRgb(s, displayState.pixelFormat, presentBuffer.data());
-    presentedPixels = s.pixels;
-  }
+  SurfaceToRgb(s, displayState.pixelFormat, presentBuffer.data());
   GetPlatform().Present(presentBuffer.data());
 }
 
@@ -49,7 +44,6 @@ bool StartDisplay() {
   surfaceSet.back.Create(kScreenWidth, kScreenHeight, displayState.layout);
   surfaceSet.primary.Create(kScreenWidth, kScreenHeight, displayState.layout);
   displayState.pixelFormat = ReadPixelFormat(surfaceSet.back);
-  presentedPixels.clear();
   return true;
 }
 

@@ -37,6 +37,8 @@ class HeadlessPlatform final : public Platform {
 
   bool PollEvent(InputEvent& event) override;
   void WaitForEvent(std::uint32_t) override {}
+  // The script drives every frame step: nothing to wake.
+  void WakeMainLoop() override {}
   MessageAnswer ShowMessageBox(std::string_view caption, std::string_view text,
                                MessageButtons buttons) override;
   void Beep() override;

@@ -67,6 +67,7 @@ bool Mixer::WaitFor(const std::function<bool()>& done, std::uint32_t ms) {
 }
 
 void Mixer::Mix(std::int16_t* out, std::size_t frames) {
+  std::function<void()> notice;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     std::int32_t sum[kBlockFrames * 2];
@@ -88,8 +89,19 @@ void Mixer::Mix(std::int16_t* out, std::size_t frames) {
       done += n;
     }
     framesMixed_ += frames;
+    for (const std::shared_ptr<Voice>& voice : voices_) {
+      if (voice->endNoticed_ || !voice->Finished()) continue;
+      voice->endNoticed_ = true;
+      notice = voiceEnded_;
+    }
   }
   mixed_.notify_all();
+  if (notice) notice();
+}
+
+void Mixer::SetVoiceEndedNotice(std::function<void()> notice) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  voiceEnded_ = std::move(notice);
 }
 
 std::uint64_t Mixer::FramesMixed() const {

@@ -78,7 +78,9 @@ class Voice {
   virtual void Detach() {}
 
  private:
+  friend class Mixer;
   std::atomic<std::uint32_t> volume_{0xFFFFFFFFu};
+  bool endNoticed_ = false;  // the mixer has reported its end (mixer's lock)
 };
 
 class Mixer {
@@ -113,6 +115,10 @@ class Mixer {
   void Mix(std::int16_t* out, std::size_t frames);
   // Frames mixed since the start: the sound output's clock.
   std::uint64_t FramesMixed() const;
+  // Called on the thread that mixes, outside the mixer's lock, after a
+  // mixed block in which voices finished (the window's main loop wakes
+  // for it, so the media poll sees the end at once).
+  void SetVoiceEndedNotice(std::function<void()> notice);
   // The thread that pulls the mix when that is one of the game's own
   // threads (the headless clock); WaitFor does not wait on it.
   void SetDrivingThread(std::thread::id id);
@@ -128,6 +134,7 @@ class Mixer {
   std::uint64_t framesMixed_ = 0;
   std::thread::id drivingThread_;
   bool stopped_ = false;
+  std::function<void()> voiceEnded_;
 };
 
 // The short beep of the system, as a voice that plays once.

@@ -40,6 +40,8 @@ enum class EventType {
   TextInput,        // text: UTF-8 typed into the text-input box
   TypingSoundDone,  // a sound of the typing game has played out (posted
                     // from the audio thread, handled on the main thread)
+  Exposed,          // the window was uncovered or resized: its picture is
+                    // drawn again
 };
 
 struct InputEvent {
@@ -64,9 +66,15 @@ class Platform {
   // --- events -----------------------------------------------------------
   // Takes the next event without waiting; false when there is none.
   virtual bool PollEvent(InputEvent& event) = 0;
-  // Blocks until an event arrives or timeoutMs pass.  Used only while the
-  // game waits for something, so a waiting game costs no processor time.
+  // Blocks until an event arrives or timeoutMs pass; 0xFFFFFFFF waits for
+  // an event only.  Used only while the game waits for something, so a
+  // waiting game costs no processor time.  A signal that ends the game and
+  // WakeMainLoop end the wait too.
   virtual void WaitForEvent(std::uint32_t timeoutMs) = 0;
+  // Any thread (the audio thread when a voice has ended, say): the main
+  // loop's WaitForEvent returns at once, so the next frame step looks at
+  // what changed.
+  virtual void WakeMainLoop() = 0;
 
   // --- dialogs ----------------------------------------------------------
   // A modal box.  Caption and text are CP932.

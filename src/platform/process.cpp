@@ -18,7 +18,18 @@ namespace {
 volatile std::sig_atomic_t terminationRequested = 0;
 std::string programPath;
 
-void OnTerminationSignal(int) { terminationRequested = 1; }
+// The self-pipe a watcher thread polls: write() is safe in a handler.
+int signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  terminationRequested = 1;
+  if (signalPipe[1] >= 0) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
+    errno = saved;
+  }
+}
 }  // namespace
 
 int CurrentProcessId() { return static_cast<int>(getpid()); }
@@ -82,6 +93,7 @@ void WaitForProcessEnd(int pid) {
 }
 
 void InstallTerminationHandler() {
+  if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) signalPipe[0] = signalPipe[1] = -1;
   struct sigaction sa {};
   sa.sa_handler = OnTerminationSignal;
   sigemptyset(&sa.sa_mask);
@@ -91,5 +103,7 @@ void InstallTerminationHandler() {
 }
 
 bool TerminationRequested() { return terminationRequested != 0; }
+
+int TerminationSignalFd() { return signalPipe[0]; }
 
 }  // namespace kb

@@ -22,5 +22,8 @@ void WaitForProcessEnd(int pid);
 // SIGTERM and SIGINT from the desktop become a close request of the game.
 void InstallTerminationHandler();
 bool TerminationRequested();
+// A file descriptor that becomes readable when such a signal arrives (-1
+// before the handler is installed), for a thread that wakes the main loop.
+int TerminationSignalFd();
 
 }  // namespace kb

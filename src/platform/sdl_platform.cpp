@@ -1,10 +1,15 @@
 // The real platform: an SDL window with a streaming texture of the game
 // screen, SDL's event queue and message boxes, and the wall clock.
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <ctime>
+#include <thread>
 
 #include "platform/cp932.h"
 #include "platform/headless_platform.h"
@@ -59,8 +64,10 @@ class SdlPlatform final : public Platform {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
+    wakeEvent_ = SDL_RegisterEvents(1);
   }
   ~SdlPlatform() override {
+    StopSignalWatcher();
     CloseDisplay();
     audio_.reset();
     SDL_Quit();
@@ -80,7 +87,19 @@ class SdlPlatform final : public Platform {
   }
 
   void WaitForEvent(std::uint32_t timeoutMs) override {
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+    StartSignalWatcher();
+    if (TerminationRequested()) return;
+    if (timeoutMs == 0xFFFFFFFFu)
+      SDL_WaitEvent(nullptr);
+    else
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(timeoutMs, 0x7FFFFFFF)));
+  }
+
+  void WakeMainLoop() override {
+    if (wakeEvent_ == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = wakeEvent_;
+    SDL_PushEvent(&e);
   }
 
   MessageAnswer ShowMessageBox(std::string_view caption, std::string_view text,
@@ -137,6 +156,16 @@ class SdlPlatform final : public Platform {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
       return false;
+    }
+    if (windowed) {
+      // A window shows the 640x480 picture as it is: SDL's software
+      // renderer copies it into the window without a GL context.  Where GL
+      // has no graphics card behind it (a virtual X server, a machine
+      // without drivers) it is the processor's own GL, which brings a
+      // compiler and takes about 90 MB more; with this a window needs about
+      // 30 MB.  The environment's SDL_RENDER_DRIVER still picks another.
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     std::string caption = Cp932ToUtf8(captionCp932);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
@@ -195,6 +224,7 @@ class SdlPlatform final : public Platform {
     if (!audioTried_) {
       audioTried_ = true;
       audio_ = SdlAudioOutput::Open();
+      if (audio_) audio_->mixer()->SetVoiceEndedNotice([this] { WakeMainLoop(); });
     }
     return audio_ ? audio_->mixer() : nullptr;
   }
@@ -238,11 +268,44 @@ class SdlPlatform final : public Platform {
           out = {EventType::PointerLeft, 0, 0, 0, {}};
           return true;
         }
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Redraw();
+          out = {EventType::Exposed, 0, 0, 0, {}};
+          return true;
+        }
         return false;
       case SDL_TEXTINPUT: out = {EventType::TextInput, 0, 0, 0, e.text.text}; return true;
       default: return false;
     }
+  }
+
+  // A signal that ends the game must end a wait for events too: a thread
+  // watches the signal pipe and wakes the loop.
+  void StartSignalWatcher() {
+    if (watcher_.joinable() || TerminationSignalFd() < 0) return;
+    if (pipe2(stopPipe_, O_CLOEXEC) != 0) return;
+    watcher_ = std::thread([this] {
+      pollfd fds[2] = {{TerminationSignalFd(), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+      for (;;) {
+        if (poll(fds, 2, -1) < 0) continue;
+        if (fds[1].revents) return;
+        if (fds[0].revents) {
+          char drain[16];
+          while (read(fds[0].fd, drain, sizeof drain) > 0) {
+          }
+          WakeMainLoop();
+        }
+      }
+    });
+  }
+
+  void StopSignalWatcher() {
+    if (!watcher_.joinable()) return;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(stopPipe_[1], &byte, 1);
+    watcher_.join();
+    close(stopPipe_[0]);
+    close(stopPipe_[1]);
   }
 
   static int Clamp(int v, int limit) { return v < 0 ? 0 : (v >= limit ? limit - 1 : v); }
@@ -260,6 +323,9 @@ class SdlPlatform final : public Platform {
   SDL_Texture* texture_ = nullptr;
   int desktopDepth_;
   bool terminationSent_ = false;
+  Uint32 wakeEvent_ = static_cast<Uint32>(-1);
+  std::thread watcher_;
+  int stopPipe_[2] = {-1, -1};
   std::unique_ptr<SdlAudioOutput> audio_;
   bool audioTried_ = false;
 };

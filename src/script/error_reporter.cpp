@@ -2,6 +2,7 @@
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
+#include "display/compose.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
@@ -62,6 +63,8 @@ void ReportError(std::string_view message, std::string_view detail) {
   GetPlatform().Beep();
   waitState.clickWait = 1;
   waitState.halted = 1;
+  // The page has replaced the composed screen on back.
+  MarkScreenChanged();
 }
 
 void HandleErrorSwitch() { errorReporter.errorsOff = StartsWith(CurrentLine(), "＃エラーオフ"_sj) ? 1 : 0; }

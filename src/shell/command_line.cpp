@@ -46,7 +46,7 @@ const char* UsageText() {
          "exit codes: 0 normal end, 2 bad script or command line, 3 a runaway scenario\n"
          "(1,000,000 lines without a wait)\n"
          "\n"
-         "test options: --start-tick N, --desktop-depth N, --pixel-format 555\n";
+         "test options: --start-tick N, --desktop-depth N, --pixel-format 555, --compose-check\n";
 }
 
 bool ParseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) {
@@ -98,6 +98,8 @@ bool ParseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
         return false;
       }
       o.pixelFormat555 = v == "555";
+    } else if (a == "--compose-check") {
+      o.composeCheck = true;
     } else if (StartsWithIgnoringCase(a, "/sweep")) {
       // The switch without its blank and number is not the sweeper: the
       // game starts as if it were not there.

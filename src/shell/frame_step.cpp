@@ -1,5 +1,7 @@
 #include "shell/frame_step.h"
 
+#include <algorithm>
+
 #include "base/sjis_literal.h"
 #include "display/animation.h"
 #include "display/compose.h"
@@ -70,6 +72,8 @@ void ExecuteOneLine() {
     // No line outside the store may be read: start over from line 0.
     programCounter = 0;
   }
+  // Any line may have changed what the screen shows.
+  MarkScreenChanged();
   if (programCounter < scenarioStore.lineCount) return;
   EndOfScenario();
 }
@@ -81,10 +85,7 @@ void WaitingPass() {
     EffectStep();
     frameState.lastAnimationTick = now;
   }
-  if (displayState.backScreenView)
-    PresentBackScreen();
-  else
-    ComposeScreen();
+  RefreshScreen();
   // A signed difference: the tick count may wrap during the wait.
   if (waitState.timeWait &&
       TicksSince(frameState.timeWaitStart, platform.Ticks()) > frameState.timeWaitLength)
@@ -94,6 +95,7 @@ void WaitingPass() {
 }  // namespace
 
 int FrameStep() {
+  frameState.wakeRequested = 0;
   if (programCounter == 0) {
     waitState.clickWait = 0;
     if (!frameState.balanceChecked && !frameState.restarted) CheckBlockBalance();
@@ -108,6 +110,42 @@ int FrameStep() {
   else
     WaitingPass();
   return 1;
+}
+
+bool EffectStepHasWork() {
+  const WaitState& w = waitState;
+  if (w.charByCharRunning && !w.charByCharPageWait) return true;
+  return w.fadeInRunning || w.fadeOutRunning || w.overlapRunning || w.wipeRunning || w.pictureScrollClickWait ||
+         w.figureScrollClickWait || w.foregroundScrollClickWait || w.typingGameRunning;
+}
+
+void WakeAt(std::uint32_t tick) {
+  const std::uint32_t now = GetPlatform().Ticks();
+  if (!frameState.wakeRequested || TicksSince(now, tick) < TicksSince(now, frameState.wakeTick))
+    frameState.wakeTick = tick;
+  frameState.wakeRequested = 1;
+}
+
+std::uint32_t MsUntilDue() {
+  const std::uint32_t now = GetPlatform().Ticks();
+  std::int64_t due = -1;
+  // A moment as milliseconds from now; one already past is due at once.
+  auto until = [&](std::uint32_t tick) {
+    const std::int64_t ms = std::max<std::int32_t>(TicksSince(now, tick), 0);
+    if (due < 0 || ms < due) due = ms;
+  };
+  if (frameState.wakeRequested) until(frameState.wakeTick);
+  if (choiceTimer.armed && (waitState.choiceActive || waitState.backChoiceActive))
+    until(choiceTimer.start + static_cast<std::uint32_t>(choiceTimer.limit) + 1);
+  // While the error page holds the game neither effects nor timed waits
+  // move.
+  if (!waitState.halted) {
+    if (EffectStepHasWork())
+      until(frameState.lastAnimationTick + static_cast<std::uint32_t>(frameState.animationInterval) + 1);
+    if (waitState.timeWait)
+      until(frameState.timeWaitStart + static_cast<std::uint32_t>(frameState.timeWaitLength) + 1);
+  }
+  return due < 0 ? kNothingDue : static_cast<std::uint32_t>(due);
 }
 
 }  // namespace kb

@@ -1,9 +1,6 @@
 #include "shell/main_loop.h"
 
-#include <algorithm>
-
 #include "platform/platform.h"
-#include "script/waits.h"
 #include "shell/frame_step.h"
 #include "shell/headless_driver.h"
 #include "shell/shell_state.h"
@@ -12,23 +9,6 @@
 
 namespace kb {
 namespace {
-
-// How long the loop may sleep while the game waits: until the next effect
-// tick or the end of a timed wait, and never long enough to miss a media
-// event.
-std::uint32_t IdleTimeout() {
-  Platform& platform = GetPlatform();
-  const std::uint32_t now = platform.Ticks();
-  std::int64_t timeout = 20;
-  auto sinceTick = static_cast<std::int64_t>(now - frameState.lastAnimationTick);
-  timeout = std::min<std::int64_t>(timeout, frameState.animationInterval + 1 - sinceTick);
-  if (waitState.timeWait) {
-    const std::int32_t sinceStart = TicksSince(frameState.timeWaitStart, now);
-    timeout = std::min<std::int64_t>(timeout,
-                                     static_cast<std::int64_t>(frameState.timeWaitLength) + 1 - sinceStart);
-  }
-  return static_cast<std::uint32_t>(std::max<std::int64_t>(timeout, 0));
-}
 
 int RunWindowLoop() {
   Platform& platform = GetPlatform();
@@ -40,8 +20,10 @@ int RunWindowLoop() {
     }
     FrameStep();
     // While a line can run the loop never waits; while the game waits for
-    // something it sleeps until an event or the next tick.
-    if (!waitState.LineCanRun() && !shellState.quitPosted) platform.WaitForEvent(IdleTimeout());
+    // something it sleeps until an event or until something falls due (with
+    // nothing due, until an event).  A voice that ends, or a signal to end
+    // the game, wakes it as an event does.
+    if (!waitState.LineCanRun() && !shellState.quitPosted) platform.WaitForEvent(MsUntilDue());
   }
   return shellState.quitValue;
 }

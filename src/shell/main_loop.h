@@ -23,5 +23,8 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptCommand>& comma
 // Exit code of a scenario that runs a million lines without waiting.
 inline constexpr int kRunawayExitCode = 3;
 inline constexpr int kScriptErrorExitCode = 2;
+// Exit code of a run with --compose-check in which a frame changed at a
+// waiting pass that nothing had marked.
+inline constexpr int kComposeCheckExitCode = 4;
 
 }  // namespace kb

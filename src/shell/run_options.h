@@ -21,6 +21,7 @@ struct RunOptions {
   std::uint32_t startTick = 0;  // headless: the tick count at start
   int desktopDepth = 16;        // the colour depth the desktop reports
   bool pixelFormat555 = false;  // 5-5-5 instead of 5-6-5 surfaces
+  bool composeCheck = false;    // every waiting pass composes and checks the change mark
 };
 
 // Reads the command line.  False with a message when it is not understood.

@@ -5,6 +5,7 @@
 #include "base/format.h"
 #include "base/sjis_literal.h"
 #include "display/animation.h"
+#include "display/compose.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
 #include "display/transitions.h"
@@ -166,6 +167,7 @@ void ResetAllState() {
   foregroundAnimation = ForegroundAnimation{};
   fadeState = FadeState{};
   overlapState = OverlapState{};
+  screenMarks = ScreenMarks{};
   ReleaseSurfaces();
   scenarioStore.lineCount = 0;
   programCounter = 0;
@@ -239,8 +241,11 @@ int RunProgram(const RunOptions& options) {
   // to the text window.
   InstallChoiceInput();
   inputHooks.toggleTextWindow = ToggleTextWindowHidden;
+  screenMarks.checkEveryPass = options.composeCheck;
   int code = RunMainLoop(options);
   ReleaseDisplay();
+  // A frame that changed without a mark fails the compose check.
+  if (screenMarks.missed > 0) return kComposeCheckExitCode;
   return code;
 }
 

@@ -49,6 +49,9 @@ struct FrameState {
   int timeWaitLength = 0;
   int textPageHidden = 0;
   int clickMarkVisible = 0;
+  // A frame step asked for by WakeAt, forgotten at the start of each one.
+  int wakeRequested = 0;
+  std::uint32_t wakeTick = 0;
 };
 
 extern WaitState waitState;

@@ -1,5 +1,6 @@
 #include "shell/window_proc.h"
 
+#include "display/compose.h"
 #include "display/surface_set.h"
 #include "script/call_stack.h"
 #include "script/choices.h"
@@ -209,6 +210,12 @@ void ShowSystemCursor(bool visible) {
 
 void HandleEvent(const InputEvent& event) {
   pointerState.pointerInside = 1;
+  // What an event changes shows at the next waiting pass.  A pointer move
+  // changes the screen only where the screen follows the pointer: the
+  // highlight of a text choice, the hover picture, the pseudo-cursor.
+  if (event.type != EventType::MouseMove || waitState.choiceActive || waitState.backChoiceActive ||
+      PseudoCursorOn())
+    MarkScreenChanged();
   switch (event.type) {
     case EventType::CloseRequest: EndGame(); break;
     case EventType::KeyDown: OnKeyDown(event.key); break;
@@ -223,13 +230,17 @@ void HandleEvent(const InputEvent& event) {
       if (inputHooks.typingSoundDone) inputHooks.typingSoundDone();
       break;
     case EventType::TextInput: break;  // only the text-input box takes text
+    case EventType::Exposed: break;    // marked above: the screen is composed again
   }
 }
 
 void PointerTest() {
   if (!PseudoCursorOn() || gameConfig.windowMode == 0) return;
   // The outer rectangle, frame and caption included, edges included.
-  if (!(pointerState.pointerInside && GetPlatform().PointerOverWindow())) pointerState.pointerInside = 0;
+  if (!(pointerState.pointerInside && GetPlatform().PointerOverWindow()) && pointerState.pointerInside) {
+    pointerState.pointerInside = 0;
+    MarkScreenChanged();
+  }
 }
 
 void UpdateCursor() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/sjis_literal.h"
+#include "display/compose.h"
 #include "display/surface_set.h"
 #include "script/error_reporter.h"
 #include "script/scenario_store.h"
@@ -156,6 +157,7 @@ void RevealTick() {
   const int y =
       kTextMargin + pageState.textY + (reveal.inChain ? (reveal.chainHeight - textStyle.size) / 2 : 0);
   const int width = DrawStyledText(target, kTextMargin + reveal.chainX, y, text.substr(0, shown));
+  MarkScreenChanged();
   if (shown < text.size()) return;
 
   if (reveal.inChain && IsContinuationLine(LineAt(programCounter + 1))) {

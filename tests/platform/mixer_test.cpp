@@ -353,4 +353,22 @@ TEST_F(HeadlessMix, ClipsPlayOnceOrLoopAndTheBeepSoundsForAMoment) {
   EXPECT_LT(last, 88u + 44100 * 120 / 1000);
 }
 
+// The thread that mixes reports each voice's end once, so that a waiting
+// main loop wakes for it; a voice that goes on is not reported.
+TEST_F(HeadlessMix, EachEndedVoiceIsReportedOnce) {
+  int ended = 0;
+  mixer->SetVoiceEndedNotice([&] { ++ended; });
+  auto loop = std::make_shared<kb::ClipVoice>(SampleFormat{1, 16, 44100}, Pcm16({1, 2}), true);
+  auto once = std::make_shared<kb::ClipVoice>(SampleFormat{1, 16, 44100}, Pcm16({3, 4}), false);
+  ASSERT_TRUE(mixer->Add(loop));
+  ASSERT_TRUE(mixer->Add(once));
+  headless->AdvanceClock(1);
+  EXPECT_EQ(ended, 1);
+  headless->AdvanceClock(5);
+  EXPECT_EQ(ended, 1) << "an end is reported once";
+  loop->Stop();
+  headless->AdvanceClock(1);
+  EXPECT_EQ(ended, 2);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/game_fixture.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -235,6 +236,10 @@ RunResult RunHeadless(const std::string& gameFolder, const std::string& script,
   std::string cmd = Quote(GameExecutable()) + " --headless --script " + Quote(scriptPath) + " --trace " +
                     Quote(tracePath) + " --shots " + Quote(base + "/shots");
   for (const std::string& a : extraArgs) cmd += " " + Quote(a);
+  // The suite's second pass: every waiting pass composes and checks that
+  // skipping the unmarked ones would have shown the same frames.
+  const bool check = std::getenv("KB_COMPOSE_CHECK") != nullptr;
+  if (check) cmd += " --compose-check";
   cmd += " " + Quote(gameFolder) + " 2>" + Quote(errPath);
   int status = std::system(cmd.c_str());
   RunResult r;
@@ -243,6 +248,8 @@ RunResult RunHeadless(const std::string& gameFolder, const std::string& script,
   r.trace = ParseTrace(ReadWhole(tracePath));
   r.stderrText = ReadWhole(errPath);
   r.shotsDir = base + "/shots";
+  if (check && r.stderrText.find("compose check:") != std::string::npos)
+    ADD_FAILURE() << "a frame changed without a mark:\n" << r.stderrText;
   return r;
 }
 

@@ -1,0 +1,361 @@
+#include "display/pixel_rows.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <immintrin.h>
+#include <tmmintrin.h>
+#define KB_PIXEL_SIMD 1
+#else
+#define KB_PIXEL_SIMD 0
+#endif
+
+namespace kb {
+namespace {
+
+PixelCode activeCode = KB_PIXEL_SIMD ? PixelCode::Simd : PixelCode::Portable;
+std::uint64_t bytesWritten = 0;
+
+bool UseSimd() { return KB_PIXEL_SIMD && activeCode == PixelCode::Simd; }
+
+std::uint16_t Load16(const std::uint8_t* p) {
+  std::uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+void Store16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, 2); }
+std::uint32_t Load24(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+}
+
+// --- tone --------------------------------------------------------------------
+
+// The new value of one channel field whose range is 2^bits.
+std::uint32_t Toned(std::uint32_t v, std::uint32_t range, int level, bool toWhite) {
+  if (!toWhite) {
+    switch (level) {
+      case 1: return v / 4;
+      case 2: return v / 2;
+      default: return v - v / 4;
+    }
+  }
+  switch (level) {
+    case 1: return v / 4 + 3 * range / 4;
+    case 2: return v / 2 + range / 2;
+    default: return v / 4 + v / 2 + range / 4;
+  }
+}
+
+struct Field {
+  std::uint32_t mask;
+  int shift;
+  std::uint32_t range;
+};
+
+void Fields(const PixelFormat& f, Field out[3]) {
+  out[0] = {f.rMask, f.rShift, f.rMax + 1};
+  out[1] = {f.gMask, f.gShift, f.gMax + 1};
+  out[2] = {f.bMask, f.bShift, f.bMax + 1};
+}
+
+// Bits outside the three fields come out 0.
+void ToneRow16Portable(std::uint8_t* row, int count, const ToneChange& t, int from) {
+  Field fields[3];
+  Fields(t.format, fields);
+  for (int i = from; i < count; ++i) {
+    const std::uint32_t p = Load16(row + 2 * i);
+    std::uint32_t out = 0;
+    for (const Field& fd : fields)
+      out |= (Toned((p & fd.mask) >> fd.shift, fd.range, t.level, t.toWhite) << fd.shift) & fd.mask;
+    Store16(row + 2 * i, static_cast<std::uint16_t>(out));
+  }
+}
+
+void ToneBytesPortable(std::uint8_t* row, int bytes, const ToneChange& t, int from) {
+  for (int i = from; i < bytes; ++i) row[i] = static_cast<std::uint8_t>(Toned(row[i], 256, t.level, t.toWhite));
+}
+
+// --- conversion to R, G, B ---------------------------------------------------
+
+void RowToRgbPortable(const std::uint8_t* src, std::uint8_t* rgb, int count, const RgbConversion& c, int from) {
+  const PixelFormat& f = c.format;
+  const int bpp = f.bytesPerPixel;
+  for (int i = from; i < count; ++i) {
+    const std::uint32_t p = bpp == 2 ? Load16(src + 2 * i) : Load24(src + 3 * i);
+    std::uint8_t* o = rgb + 3 * i;
+    o[0] = c.r[((p & f.rMask) >> f.rShift) & 0xFF];
+    o[1] = c.g[((p & f.gMask) >> f.gShift) & 0xFF];
+    o[2] = c.b[((p & f.bMask) >> f.bShift) & 0xFF];
+  }
+}
+
+#if KB_PIXEL_SIMD
+
+// Eight pixels at a time; the caller finishes the rest.  Runs wholly of
+// the key are not touched, and runs without it are stored without reading
+// the destination: layers are mostly one or the other.
+int KeyedCopyRow16Simd(std::uint8_t* dst, const std::uint8_t* src, int count, std::uint16_t key) {
+  const __m128i k = _mm_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
+    const __m128i isKey = _mm_cmpeq_epi16(s, k);
+    const int keyed = _mm_movemask_epi8(isKey);
+    if (keyed == 0xFFFF) continue;
+    __m128i* d = reinterpret_cast<__m128i*>(dst + 2 * i);
+    if (keyed == 0)
+      _mm_storeu_si128(d, s);
+    else
+      _mm_storeu_si128(d, _mm_or_si128(_mm_and_si128(isKey, _mm_loadu_si128(d)), _mm_andnot_si128(isKey, s)));
+  }
+  return i;
+}
+
+// The same sixteen pixels at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) int KeyedCopyRow16Avx2(std::uint8_t* dst, const std::uint8_t* src, int count,
+                                                       std::uint16_t key) {
+  const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * i));
+    const __m256i isKey = _mm256_cmpeq_epi16(s, k);
+    const auto keyed = static_cast<unsigned>(_mm256_movemask_epi8(isKey));
+    if (keyed == 0xFFFFFFFFu) continue;
+    __m256i* d = reinterpret_cast<__m256i*>(dst + 2 * i);
+    if (keyed == 0)
+      _mm256_storeu_si256(d, s);
+    else
+      _mm256_storeu_si256(d, _mm256_blendv_epi8(s, _mm256_loadu_si256(d), isKey));
+  }
+  return i;
+}
+
+bool HaveAvx2() { return __builtin_cpu_supports("avx2"); }
+
+__m128i ToneField(__m128i v, const ToneChange& t, std::uint32_t range) {
+  const __m128i quarter = _mm_srli_epi16(v, 2), half = _mm_srli_epi16(v, 1);
+  if (!t.toWhite) {
+    switch (t.level) {
+      case 1: return quarter;
+      case 2: return half;
+      default: return _mm_sub_epi16(v, quarter);
+    }
+  }
+  switch (t.level) {
+    case 1: return _mm_add_epi16(quarter, _mm_set1_epi16(static_cast<short>(3 * range / 4)));
+    case 2: return _mm_add_epi16(half, _mm_set1_epi16(static_cast<short>(range / 2)));
+    default:
+      return _mm_add_epi16(_mm_add_epi16(quarter, half), _mm_set1_epi16(static_cast<short>(range / 4)));
+  }
+}
+
+int ToneRow16Simd(std::uint8_t* row, int count, const ToneChange& t) {
+  Field fields[3];
+  Fields(t.format, fields);
+  __m128i masks[3], shifts[3];
+  for (int f = 0; f < 3; ++f) {
+    masks[f] = _mm_set1_epi16(static_cast<short>(fields[f].mask));
+    shifts[f] = _mm_cvtsi32_si128(fields[f].shift);
+  }
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * i));
+    __m128i out = _mm_setzero_si128();
+    for (int f = 0; f < 3; ++f) {
+      const __m128i v = _mm_srl_epi16(_mm_and_si128(p, masks[f]), shifts[f]);
+      out = _mm_or_si128(out, _mm_and_si128(_mm_sll_epi16(ToneField(v, t, fields[f].range), shifts[f]), masks[f]));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * i), out);
+  }
+  return i;
+}
+
+int ToneBytesSimd(std::uint8_t* row, int bytes, const ToneChange& t) {
+  const __m128i low6 = _mm_set1_epi8(0x3F), low7 = _mm_set1_epi8(0x7F);
+  int i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i quarter = _mm_and_si128(_mm_srli_epi16(v, 2), low6);
+    const __m128i half = _mm_and_si128(_mm_srli_epi16(v, 1), low7);
+    __m128i out;
+    if (!t.toWhite)
+      out = t.level == 1 ? quarter : t.level == 2 ? half : _mm_sub_epi8(v, quarter);
+    else if (t.level == 1)
+      out = _mm_add_epi8(quarter, _mm_set1_epi8(static_cast<char>(192)));
+    else if (t.level == 2)
+      out = _mm_add_epi8(half, _mm_set1_epi8(static_cast<char>(128)));
+    else
+      out = _mm_add_epi8(_mm_add_epi8(quarter, half), _mm_set1_epi8(64));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), out);
+  }
+  return i;
+}
+
+// One channel of eight 16-bit pixels scaled to 0-255.
+inline __m128i Channel(__m128i p, __m128i mask, __m128i shift, __m128i multiplier, __m128i divShift) {
+  const __m128i v = _mm_mullo_epi16(_mm_srl_epi16(_mm_and_si128(p, mask), shift), _mm_set1_epi16(255));
+  return _mm_srl_epi16(_mm_mulhi_epu16(v, multiplier), divShift);
+}
+
+// Eight pixels at a time with SSSE3's byte shuffle (every x86-64
+// processor since 2006 has it; the portable loop serves the others).
+__attribute__((target("ssse3"))) int RowToRgb16Ssse3(const std::uint8_t* src, std::uint8_t* rgb, int count,
+                                                     const RgbConversion& c) {
+  const PixelFormat& f = c.format;
+  const std::uint32_t masks[3] = {f.rMask, f.gMask, f.bMask};
+  const int shifts[3] = {f.rShift, f.gShift, f.bShift};
+  __m128i m[3], s[3], mul[3], ds[3];
+  for (int k = 0; k < 3; ++k) {
+    m[k] = _mm_set1_epi16(static_cast<short>(masks[k]));
+    s[k] = _mm_cvtsi32_si128(shifts[k]);
+    mul[k] = _mm_set1_epi16(static_cast<short>(c.multiplier[k]));
+    ds[k] = _mm_cvtsi32_si128(c.shift[k]);
+  }
+  // From r0 g0 r1 g1 … r7 g7 and b0 … b7: the first 16 bytes r0 g0 b0 … r5
+  // and the last 8, g5 b5 … b7.
+  const __m128i rgFirst = _mm_setr_epi8(0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10);
+  const __m128i bFirst = _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1);
+  const __m128i rgLast = _mm_setr_epi8(11, -1, 12, 13, -1, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i bLast = _mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
+    const __m128i r = Channel(p, m[0], s[0], mul[0], ds[0]);
+    const __m128i g = Channel(p, m[1], s[1], mul[1], ds[1]);
+    const __m128i b = _mm_packus_epi16(Channel(p, m[2], s[2], mul[2], ds[2]), _mm_setzero_si128());
+    const __m128i rg = _mm_or_si128(r, _mm_slli_epi16(g, 8));
+    const __m128i first = _mm_or_si128(_mm_shuffle_epi8(rg, rgFirst), _mm_shuffle_epi8(b, bFirst));
+    const __m128i last = _mm_or_si128(_mm_shuffle_epi8(rg, rgLast), _mm_shuffle_epi8(b, bLast));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 3 * i), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(rgb + 3 * i + 16), last);
+  }
+  return i;
+}
+
+bool HaveSsse3() { return __builtin_cpu_supports("ssse3"); }
+
+#endif
+
+// The multiply and shift that divide v * 255 by max exactly for every
+// channel value v: (x * m) >> (16 + shift).
+bool ExactDivision(std::uint32_t max, std::uint16_t& multiplier, int& shift) {
+  for (int sh = 0; sh < 16; ++sh) {
+    const std::uint64_t m = ((std::uint64_t{1} << (16 + sh)) + max - 1) / max;
+    if (m > 0xFFFF) break;
+    bool exact = true;
+    for (std::uint32_t v = 0; v <= max && exact; ++v) {
+      const std::uint64_t x = v * 255;
+      exact = ((x * m) >> (16 + sh)) == x / max;
+    }
+    if (exact) {
+      multiplier = static_cast<std::uint16_t>(m);
+      shift = sh;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+PixelCode ActivePixelCode() { return activeCode; }
+void UsePixelCode(PixelCode code) {
+  if (PixelCodeAvailable(code)) activeCode = code;
+}
+bool PixelCodeAvailable(PixelCode code) { return code == PixelCode::Portable || KB_PIXEL_SIMD; }
+
+std::uint64_t PixelBytesWritten() { return bytesWritten; }
+void CountPixelBytes(std::uint64_t bytes) { bytesWritten += bytes; }
+
+void FillRow(std::uint8_t* row, int count, int bytesPerPixel, std::uint32_t pixel) {
+  if (count <= 0) return;
+  const auto total = static_cast<std::size_t>(count) * static_cast<std::size_t>(bytesPerPixel);
+  bytesWritten += total;
+  const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(pixel), static_cast<std::uint8_t>(pixel >> 8),
+                                 static_cast<std::uint8_t>(pixel >> 16)};
+  std::memcpy(row, bytes, static_cast<std::size_t>(bytesPerPixel));
+  // The filled part doubles with each copy.
+  for (std::size_t done = static_cast<std::size_t>(bytesPerPixel); done < total;) {
+    const std::size_t n = done < total - done ? done : total - done;
+    std::memcpy(row + done, row, n);
+    done += n;
+  }
+}
+
+void CopyRow(std::uint8_t* dst, const std::uint8_t* src, int bytes) {
+  if (bytes <= 0) return;
+  bytesWritten += static_cast<std::uint64_t>(bytes);
+  std::memmove(dst, src, static_cast<std::size_t>(bytes));
+}
+
+void KeyedCopyRow(std::uint8_t* dst, const std::uint8_t* src, int count, int bytesPerPixel, std::uint32_t key) {
+  if (count <= 0) return;
+  bytesWritten += static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(bytesPerPixel);
+  if (bytesPerPixel == 2) {
+    const auto k = static_cast<std::uint16_t>(key);
+    int i = 0;
+#if KB_PIXEL_SIMD
+    if (UseSimd()) {
+      if (HaveAvx2()) i = KeyedCopyRow16Avx2(dst, src, count, k);
+      i += KeyedCopyRow16Simd(dst + 2 * i, src + 2 * i, count - i, k);
+    }
+#endif
+    for (; i < count; ++i) {
+      const std::uint16_t v = Load16(src + 2 * i);
+      if (v != k) Store16(dst + 2 * i, v);
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i, src += 3, dst += 3) {
+    if (Load24(src) == key) continue;
+    dst[0] = src[0];
+    dst[1] = src[1];
+    dst[2] = src[2];
+  }
+}
+
+void ToneRow(std::uint8_t* row, int count, const ToneChange& tone) {
+  if (count <= 0) return;
+  const int bpp = tone.format.bytesPerPixel;
+  bytesWritten += static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(bpp);
+  int done = 0;
+  if (bpp == 3) {
+#if KB_PIXEL_SIMD
+    if (UseSimd()) done = ToneBytesSimd(row, count * 3, tone);
+#endif
+    ToneBytesPortable(row, count * 3, tone, done);
+    return;
+  }
+#if KB_PIXEL_SIMD
+  if (UseSimd()) done = ToneRow16Simd(row, count, tone);
+#endif
+  ToneRow16Portable(row, count, tone, done);
+}
+
+RgbConversion PrepareRgbConversion(const PixelFormat& f) {
+  RgbConversion c;
+  c.format = f;
+  const std::uint32_t maxima[3] = {f.rMax, f.gMax, f.bMax};
+  std::uint8_t* tables[3] = {c.r, c.g, c.b};
+  for (int k = 0; k < 3; ++k) {
+    const std::uint32_t max = maxima[k] == 0 ? 1 : maxima[k];
+    for (std::uint32_t v = 0; v <= max && v < 256; ++v)
+      tables[k][v] = static_cast<std::uint8_t>(f.bytesPerPixel == 3 ? v : v * 255 / max);
+  }
+  c.exactMultiply = f.bytesPerPixel == 2;
+  for (int k = 0; k < 3 && c.exactMultiply; ++k)
+    c.exactMultiply = maxima[k] > 0 && maxima[k] < 256 && ExactDivision(maxima[k], c.multiplier[k], c.shift[k]);
+  return c;
+}
+
+void RowToRgb(const std::uint8_t* src, std::uint8_t* rgb, int count, const RgbConversion& c) {
+  if (count <= 0) return;
+  int done = 0;
+#if KB_PIXEL_SIMD
+  if (UseSimd() && c.exactMultiply && HaveSsse3()) done = RowToRgb16Ssse3(src, rgb, count, c);
+#endif
+  RowToRgbPortable(src, rgb, count, c, done);
+}
+
+}  // namespace kb
