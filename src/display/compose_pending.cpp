@@ -1,7 +1,7 @@
 // Composition steps and layer hooks whose state is not built yet.  Each
 // draws nothing (or changes only the state that exists) and sits here
 // until the code that owns its state defines it: the partial pictures and
-// their animations, scrolls, wipes, the one-shot sound flag, the typing
+// their animations, the one-shot sound flag, the typing
 // panel, the click mark and the pseudo-cursor.  Move a function
 // out of this file when its owner defines it.
 #include "display/animation.h"
@@ -14,22 +14,16 @@ namespace kb {
 
 void DrawPartialPictures(Surface&) {}
 void DrawPartialFigures(Surface&) {}
-void RedrawScrolledLayer(LayerId) {}
 void DrawTypingPanel(Surface&) {}
 void DrawClickMark(Surface&) {}
 void DrawPseudoCursor(Surface&) {}
 
-void StopLayerScroll(LayerId) {}
-
 // The effect step's movers of the partial pictures, click mark,
-// pseudo-cursors, scrolls and wipes.
+// pseudo-cursors.
 void AdvancePartialAnimations() {}
 void AdvanceClickMark() {}
 void AdvanceBackScreenCursor() {}
 void AdvancePseudoCursor() {}
-void AdvanceScrolls() {}
-void WipeTick() {}
-void DrawWipeStep(Surface&) {}
 
 // No one-shot wave sound plays until the sound code defines this.
 bool OneShotWavePlaying() { return false; }

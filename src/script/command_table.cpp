@@ -3,7 +3,9 @@
 #include "base/sjis_literal.h"
 #include "display/animation.h"
 #include "display/layers.h"
+#include "display/scroll.h"
 #include "display/transitions.h"
+#include "display/wipe.h"
 #include "script/branches.h"
 #include "script/choices.h"
 #include "script/error_reporter.h"
@@ -114,9 +116,9 @@ const CommandEntry kCommandTable[] = {
     {75, {"＃前景オーバーラップ"_sj}, HandleForegroundOverlap},
     {76, {"＃最前景オーバーラップ"_sj}, HandleTopmostOverlap},
     {77, {"＃全オーバーラップ"_sj}, HandleAllOverlap},
-    {78, {"＃絵スクロール"_sj}, CommandNotAvailable},
-    {79, {"＃人物スクロール"_sj}, CommandNotAvailable},
-    {80, {"＃前景スクロール"_sj}, CommandNotAvailable},
+    {78, {"＃絵スクロール"_sj}, HandlePictureScroll},
+    {79, {"＃人物スクロール"_sj}, HandleFigureScroll},
+    {80, {"＃前景スクロール"_sj}, HandleForegroundScroll},
     {81, {"＃絵"_sj}, HandlePicture},
     {82, {"＃人物"_sj}, HandleFigure},
     {83, {"＃前景"_sj}, HandleForeground},
@@ -139,7 +141,7 @@ const CommandEntry kCommandTable[] = {
     {100, {"＃アニメスピード"_sj}, HandleAnimationSpeed},
     {101, {"＃マシンチェック"_sj}, CommandNotAvailable},
     {102, {"＃クリックマーク"_sj}, CommandNotAvailable},
-    {103, {"＃ワイプ"_sj}, CommandNotAvailable},
+    {103, {"＃ワイプ"_sj}, HandleWipeCommand},
     {104, {"＃クリック位置"_sj}, HandleClickPosition},
     {105, {"＃スキップ"_sj}, HandleSkip},
     {106, {"＃エラー"_sj}, HandleErrorSwitch},

@@ -7,8 +7,10 @@
 #include "display/animation.h"
 #include "display/compose.h"
 #include "display/layers.h"
+#include "display/scroll.h"
 #include "display/surface_set.h"
 #include "display/transitions.h"
+#include "display/wipe.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
 #include "platform/files.h"
@@ -167,6 +169,8 @@ void ResetAllState() {
   foregroundAnimation = ForegroundAnimation{};
   fadeState = FadeState{};
   overlapState = OverlapState{};
+  scrollState = ScrollState{};
+  wipeState = WipeState{};
   screenMarks = ScreenMarks{};
   ReleaseSurfaces();
   scenarioStore.lineCount = 0;
