@@ -6,6 +6,7 @@
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/picture_loader.h"
+#include "display/scroll.h"
 #include "display/surface_set.h"
 #include "display/transitions.h"
 #include "platform/crt.h"
@@ -123,6 +124,13 @@ void EffectStep() {
   AdvancePseudoCursor();
   AdvanceScrolls();
   TransitionTick();
+}
+
+bool EffectsMoving() {
+  if (figureAnimation.on || foregroundAnimation.on) return true;
+  for (const LayerScroll& s : scrollState.layers)
+    if (s.active && (s.stepX != 0 || s.stepY != 0)) return true;
+  return false;
 }
 
 void StopFigureAnimation() {

@@ -115,6 +115,7 @@ int FrameStep() {
 bool EffectStepHasWork() {
   const WaitState& w = waitState;
   if (w.charByCharRunning && !w.charByCharPageWait) return true;
+  if (EffectsMoving()) return true;
   return w.fadeInRunning || w.fadeOutRunning || w.overlapRunning || w.wipeRunning || w.pictureScrollClickWait ||
          w.figureScrollClickWait || w.foregroundScrollClickWait || w.typingGameRunning;
 }
