@@ -49,6 +49,11 @@ void EffectStep();
 // pseudo-cursor.  The idle loop sleeps no longer than the next tick then.
 bool EffectsMoving();
 
+// The step an animation takes from its first frame: "ランダム" leaves it
+// at random (about once in 35 ticks), "音" while a one-shot wave plays.
+// keep is the step otherwise.
+int FirstFrameStep(int random, int sound, int keep);
+
 // The two animation rules of a tick, each doing nothing while its
 // animation is off.
 void AdvanceFigureAnimation();

@@ -6,6 +6,7 @@
 #include "display/animation.h"
 #include "display/compose.h"
 #include "display/layers.h"
+#include "display/small_pictures.h"
 #include "display/surface_set.h"
 #include "display/transitions.h"
 #include "platform/platform.h"
@@ -102,6 +103,7 @@ int FrameStep() {
   }
   ChoiceTimerTick();
   frameState.textPageHidden = (dialogueBox.hiddenByPlayer && textPage.inUse) ? 1 : 0;
+  UpdateClickMarkVisible();
   PointerTest();
   UpdateCursor();
   if (waitState.halted) return 1;

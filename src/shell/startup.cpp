@@ -8,6 +8,7 @@
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/scroll.h"
+#include "display/small_pictures.h"
 #include "display/surface_set.h"
 #include "display/transitions.h"
 #include "display/wipe.h"
@@ -171,6 +172,10 @@ void ResetAllState() {
   overlapState = OverlapState{};
   scrollState = ScrollState{};
   wipeState = WipeState{};
+  partialPictures = PartialPictureState{};
+  backScreens = BackScreenState{};
+  clickMarkState = ClickMarkState{};
+  pseudoCursor = PseudoCursorState{};
   screenMarks = ScreenMarks{};
   ReleaseSurfaces();
   scenarioStore.lineCount = 0;
@@ -245,6 +250,7 @@ int RunProgram(const RunOptions& options) {
   // to the text window.
   InstallChoiceInput();
   inputHooks.toggleTextWindow = ToggleTextWindowHidden;
+  inputHooks.pseudoCursorOn = NormalPseudoCursorOn;
   screenMarks.checkEveryPass = options.composeCheck;
   int code = RunMainLoop(options);
   ReleaseDisplay();

@@ -10,6 +10,7 @@
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/scroll.h"
+#include "display/small_pictures.h"
 #include "display/surface_set.h"
 #include "display/transitions.h"
 #include "display/wipe.h"
@@ -17,6 +18,7 @@
 #include "script/scenario_store.h"
 #include "script/waits.h"
 #include "shell/wait_state.h"
+#include "shell/window_proc.h"
 #include "support/engine_fixture.h"
 #include "support/picture_files.h"
 
@@ -34,6 +36,13 @@ class LayerEffectsTest : public kbtest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     game->WriteBytes("wide.bmp", kbtest::MakeBmp24(1280, 480, [](int x, int) { return ColumnColour(x); }));
+    // Three 210-pixel frames: red, green, blue; white (transparent) beyond.
+    game->WriteBytes("frames.bmp", kbtest::MakeBmp24(640, 160, [](int x, int) {
+                       return x < 210   ? kbtest::RgbTriple{200, 0, 0}
+                              : x < 420 ? kbtest::RgbTriple{0, 200, 0}
+                              : x < 630 ? kbtest::RgbTriple{0, 0, 200}
+                                        : kbtest::RgbTriple{255, 255, 255};
+                     }));
     game->WriteBytes("f1.bmp", kbtest::MakeBmp24(4, 4, [](int, int) { return kbtest::RgbTriple{10, 20, 30}; }));
   }
   void TearDown() override {
@@ -232,6 +241,128 @@ TEST_F(WipeTest, PatternLists) {
   EXPECT_EQ(wipeState.patternCount, 0);
 }
 
+// --- partial pictures, back-screens, click mark, pseudo-cursor ----------------
+
+// Which frame of frames.bmp the screen shows at (x, y): 1, 2, 3, or 0.
+int FrameAt(int x, int y) {
+  ComposeBack();
+  const std::uint32_t p = surfaceSet.back.GetPixel(x, y);
+  return p == RgbToPixel(200, 0, 0) ? 1 : p == RgbToPixel(0, 200, 0) ? 2 : p == RgbToPixel(0, 0, 200) ? 3 : 0;
+}
+
+TEST_F(LayerEffectsTest, PartialPictures) {
+  Run("＃部分絵１\nframes.bmp\n430\n100\n");
+  EXPECT_EQ(FrameAt(430, 100), 1);
+  EXPECT_EQ(FrameAt(639, 259), 1);
+  // Past the right edge it is not drawn at all.
+  Run("＃部分絵１\nframes.bmp\n500\n100\n");
+  EXPECT_EQ(FrameAt(500, 100), 0);
+  // Animated: frames 1, 2, 3, 2, 1, one a tick; also as a partial figure.
+  for (const char* command : {"＃部分アニメ絵２", "＃部分アニメ人物1"}) {
+    SCOPED_TRACE(command);
+    Run(std::string(command) + "\nframes.bmp\n10\n20\n");
+    std::vector<int> frames{FrameAt(10, 20)};
+    for (int i = 0; i < 4; ++i) {
+      EffectStep();
+      frames.push_back(FrameAt(10, 20));
+    }
+    EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 2, 1}));
+    EffectStep();
+  }
+  // The animation's "オフ" leaves frame 1 shown; the picture's hides it.
+  Run("＃部分アニメ人物１オフ\n");
+  EffectStep();
+  EXPECT_EQ(FrameAt(10, 20), 1);
+  Run("＃部分人物１オフ\n＃部分絵２オフ\n");
+  EXPECT_EQ(FrameAt(10, 20), 0);
+  // "ランダム" waits on frame 1.
+  Run("＃部分アニメ絵１　ランダム\nframes.bmp\n0\n0\n");
+  int leaves = 0;
+  for (int i = 0; i < 70; ++i) {
+    EffectStep();
+    leaves += partialPictures.items[0].frame != 1;
+  }
+  EXPECT_LT(leaves, 40);
+}
+
+TEST_F(LayerEffectsTest, BackScreens) {
+  // Only the figure back-screen: its picture over the MaskColour.
+  Run("＃人物裏画面\nframes.bmp\n");
+  const Surface& screen = SurfaceOf(SurfaceId::backScreen);
+  EXPECT_EQ(screen.GetPixel(0, 0), RgbToPixel(200, 0, 0));
+  EXPECT_EQ(screen.GetPixel(0, 300), RgbToPixel(255, 255, 255));
+  Run("＃絵裏画面\nwide.bmp\n");
+  EXPECT_EQ(screen.GetPixel(0, 0), RgbToPixel(200, 0, 0));
+  const kbtest::RgbTriple c = ColumnColour(5);
+  EXPECT_EQ(screen.GetPixel(5, 300), RgbToPixel(c[0], c[1], c[2]));
+  Run("＃人物裏画面オフ\n");
+  EXPECT_EQ(screen.GetPixel(5, 0), RgbToPixel(c[0], c[1], c[2]));
+}
+
+TEST_F(LayerEffectsTest, ClickMarkBouncesWhileTheGameWaitsForAClick) {
+  Run("＃クリックマーク\nframes.bmp\n");
+  UpdateClickMarkVisible();
+  ASSERT_EQ(frameState.clickMarkVisible, 1);
+  std::vector<int> frames{FrameAt(530, 370)};
+  for (int i = 0; i < 4; ++i) {
+    EffectStep();
+    frames.push_back(FrameAt(530, 370));
+  }
+  EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 2, 1}));
+  EXPECT_EQ(FrameAt(609, 449), 1);
+  EXPECT_EQ(FrameAt(610, 370), 0);
+  // Darkened by a fade.
+  fadeState.active = 1;
+  fadeState.level = 0;
+  EXPECT_EQ(FrameAt(530, 370), 0);
+  fadeState = FadeState{};
+  // Not shown during a timed wait; moved by "位置".
+  waitState.timeWait = 1;
+  UpdateClickMarkVisible();
+  EXPECT_EQ(FrameAt(530, 370), 0);
+  Run("＃クリックマーク　位置\nframes.bmp\n10\n20\n");
+  UpdateClickMarkVisible();
+  EXPECT_EQ(FrameAt(10, 20), 1);
+  Run("＃クリックマークオフ\n");
+  EXPECT_EQ(FrameAt(10, 20), 0);
+}
+
+TEST_F(LayerEffectsTest, PseudoCursorSitsOnThePointerAboveTheFade) {
+  Run("＃疑似カーソル\nframes.bmp\n105\n80\n");
+  pointerState.lastX = 320;
+  pointerState.lastY = 240;
+  EXPECT_EQ(FrameAt(215, 160), 1);
+  EXPECT_EQ(FrameAt(424, 319), 1);
+  EXPECT_EQ(FrameAt(214, 160), 0);
+  EXPECT_EQ(FrameAt(425, 160), 0);
+  // Cut at the right and bottom edges, drawn over a black fade.
+  fadeState.active = 1;
+  fadeState.level = 0;
+  pointerState.lastX = 600;
+  pointerState.lastY = 470;
+  EXPECT_EQ(FrameAt(639, 479), 1);
+  EXPECT_EQ(FrameAt(494, 470), 0);
+  // Hidden while the pointer is outside; the system cursor shows then.
+  inputHooks.pseudoCursorOn = NormalPseudoCursorOn;
+  UpdateCursor();
+  EXPECT_EQ(pointerState.cursorHidden, 1);
+  pointerState.pointerInside = 0;
+  EXPECT_EQ(FrameAt(639, 479), 0);
+  UpdateCursor();
+  EXPECT_EQ(pointerState.cursorHidden, 0);
+  inputHooks = InputHooks{};
+  // The click-wait kind replaces the click mark while a click is awaited.
+  pointerState.pointerInside = 1;
+  fadeState = FadeState{};
+  Run("＃疑似カーソル待ちアニメ\nframes.bmp\n\n");
+  UpdateClickMarkVisible();
+  pointerState.lastX = pointerState.lastY = 0;
+  EffectStep();
+  EXPECT_EQ(FrameAt(0, 0), 2);
+  Run("＃疑似カーソルオフ\n");
+  EXPECT_EQ(FrameAt(0, 0), 0);
+}
+
 TEST_F(LayerEffectsTest, Reports) {
   const struct {
     std::string lines;
@@ -250,14 +381,40 @@ TEST_F(LayerEffectsTest, Reports) {
       {"＃ワイプ\nそのまま\nそのまま\nそのまま\n\n", "ワイプパターンが定義されていません",
        "＃ワイプは＃ワイプパターンの後に使用してください"},
       {"＃ワイプパターン\nf1.bmp\nnone.bmp\n\n", "マスクのファイル名が間違っています", "none.bmp"},
+      {"＃部分絵１\n\n", "部分絵（又はアニメ）の", "ファイル名が指定されていません"},
+      {"＃部分アニメ人物2\nnone.bmp\n", "＃部分絵（又はアニメ）のファイル名が違います", "none.bmp"},
+      {"＃部分人物２\nframes.bmp\n\n", "＃部分絵（又はアニメ）のＸ位置指定がありません", "frames.bmp"},
+      {"＃部分絵2\nframes.bmp\n1\n\n", "＃部分絵（又はアニメ）のＹ位置指定がありません", "frames.bmp"},
+      {"＃部分絵１\nframes.bmp\n1\nＺ\n", "ERR…", "Ｚ"},
+      {"＃最前景裏画面\n\n", "＃最前景裏画面のファイルが指定されていません", ""},
+      {"＃人物アニメ準備\nf1.bmp\nf1.bmp\n\n＃人物アニメオン\n＃絵裏画面\nf1.bmp\n",
+       "人物アニメ使用時には＃絵裏画面～＃人物裏画面は使えません", "一度人物アニメをオフしてから使ってください"},
+      {"＃前景アニメ準備\nf1.bmp\nf1.bmp\n＃前景アニメオン\n＃最前景裏画面\nf1.bmp\n",
+       "前景アニメ使用時には＃最前景裏画面は使えません", "一度前景アニメをオフしてから使ってください"},
+      {"＃クリックマーク\n\n", "＃クリックマークの", "ファイル名が指定されていません"},
+      {"＃クリックマーク\nnone.bmp\n", "＃クリックマークのファイル名が違います", "none.bmp"},
+      {"＃クリックマーク位置\nframes.bmp\n\n", "＃クリックマークのＸ位置指定がありません", "frames.bmp"},
+      {"＃クリックマーク位置\nframes.bmp\n1\n\n", "＃クリックマークのＹ位置指定がありません", "frames.bmp"},
+      {"＃疑似カーソル待ち\nframes.bmp\n", "＃疑似カーソルクリック待ちは、（通常の）＃疑似カーソルを",
+       "指定した後に設定してください"},
+      {"＃擬似カーソル裏画面アニメ\nframes.bmp\n", "＃疑似カーソル裏画面は、（通常の）＃疑似カーソルを",
+       "指定した後に設定してください"},
+      {"＃疑似カーソル\n\n", "＃疑似カーソルの", "ファイル名が指定されていません"},
+      {"＃疑似カーソルアニメ\nnone.bmp\n", "＃疑似カーソルのファイル名が違います", "none.bmp"},
+      {"＃疑似カーソル\nframes.bmp\n5\n\n", "＃疑似カーソルの中心Ｙ指定がありません", "frames.bmp"},
+      {"＃疑似カーソル\nframes.bmp\nＺ\n", "ERR…", "Ｚ"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
     scrollState = ScrollState{};
     wipeState = WipeState{};
+    figureAnimation = FigureAnimation{};
+    foregroundAnimation = ForegroundAnimation{};
+    pseudoCursor = PseudoCursorState{};
     Run(c.lines);
     ExpectReport(c.message, c.detail);
     for (const LayerScroll& s : scrollState.layers) EXPECT_EQ(s.active, 0);
+    EXPECT_EQ(pseudoCursor.clickWait.on + pseudoCursor.backScreen.on, 0);
   }
 }
 
