@@ -7,6 +7,7 @@
 #include "display/small_pictures.h"
 #include "display/transitions.h"
 #include "display/wipe.h"
+#include "media/movie.h"
 #include "script/branches.h"
 #include "script/choices.h"
 #include "script/error_reporter.h"
@@ -147,7 +148,7 @@ const CommandEntry kCommandTable[] = {
     {105, {"＃スキップ"_sj}, HandleSkip},
     {106, {"＃エラー"_sj}, HandleErrorSwitch},
     {107, {"＃疑似カーソル"_sj, "＃擬似カーソル"_sj}, HandlePseudoCursor},
-    {108, {"＃ムービー"_sj}, CommandNotAvailable},
+    {108, {"＃ムービー"_sj}, HandleMovie},
     {109, {"＃タイピング"_sj}, CommandNotAvailable},
     {110, {"＃ホゲテスト"_sj}, CommandNothing},
 };

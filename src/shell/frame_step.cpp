@@ -9,6 +9,7 @@
 #include "display/small_pictures.h"
 #include "display/surface_set.h"
 #include "display/transitions.h"
+#include "media/movie.h"
 #include "platform/platform.h"
 #include "script/call_stack.h"
 #include "script/choices.h"
@@ -100,6 +101,12 @@ int FrameStep() {
   if (programCounter == 0) {
     waitState.clickWait = 0;
     if (!frameState.balanceChecked && !frameState.restarted) CheckBlockBalance();
+  }
+  // While a movie plays, nothing else runs: no line, no media poll, no
+  // effect.
+  if (MoviePlaying()) {
+    MovieFrameStep();
+    return 1;
   }
   ChoiceTimerTick();
   frameState.textPageHidden = (dialogueBox.hiddenByPlayer && textPage.inUse) ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/surface_set.h"
+#include "media/movie.h"
 #include "platform/headless_platform.h"
 #include "platform/image_file.h"
 #include "platform/platform.h"
@@ -65,6 +66,10 @@ int KeyCode(std::string name) {
   return 0;
 }
 
+// A playing movie holds the interpreter as a wait does: its frames come
+// as the clock moves.
+bool LineCanRun() { return waitState.LineCanRun() && !MoviePlaying(); }
+
 void DispatchEvents() {
   InputEvent event;
   while (!shellState.quitPosted && Headless().PollEvent(event)) HandleEvent(event);
@@ -74,7 +79,7 @@ void DispatchEvents() {
 // the script (a SIGTERM turned into a close request) are taken between
 // steps, as the main loop takes messages.
 void RunLines() {
-  while (!shellState.quitPosted && waitState.LineCanRun()) {
+  while (!shellState.quitPosted && LineCanRun()) {
     DispatchEvents();
     if (shellState.quitPosted) return;
     FrameStep();
@@ -83,7 +88,7 @@ void RunLines() {
       return;
     }
   }
-  if (!waitState.LineCanRun()) script.linesWithoutWait = 0;
+  if (!LineCanRun()) script.linesWithoutWait = 0;
 }
 
 // "wait": run until no line can run, with one waiting pass at this time
@@ -93,7 +98,7 @@ void RunUntilWaiting() {
     RunLines();
     if (shellState.quitPosted || script.runaway) return;
     FrameStep();
-    if (!waitState.LineCanRun()) return;
+    if (!LineCanRun()) return;
   }
 }
 
@@ -105,7 +110,7 @@ void Advance(int ms) {
     DispatchEvents();
     if (shellState.quitPosted) return;
     Headless().AdvanceClock(1);
-    if (!waitState.LineCanRun()) FrameStep();
+    if (!LineCanRun()) FrameStep();
     RunLines();
   }
 }

@@ -1,5 +1,6 @@
 #include "shell/main_loop.h"
 
+#include "media/movie.h"
 #include "platform/platform.h"
 #include "shell/frame_step.h"
 #include "shell/headless_driver.h"
@@ -22,8 +23,13 @@ int RunWindowLoop() {
     // While a line can run the loop never waits; while the game waits for
     // something it sleeps until an event or until something falls due (with
     // nothing due, until an event).  A voice that ends, or a signal to end
-    // the game, wakes it as an event does.
-    if (!waitState.LineCanRun() && !shellState.quitPosted) platform.WaitForEvent(MsUntilDue());
+    // the game, wakes it as an event does.  A movie sleeps until its next
+    // frame is due.
+    if (shellState.quitPosted) continue;
+    if (MoviePlaying())
+      platform.WaitForEvent(MovieIdleTimeout());
+    else if (!waitState.LineCanRun())
+      platform.WaitForEvent(MsUntilDue());
   }
   return shellState.quitValue;
 }

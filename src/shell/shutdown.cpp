@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "display/surface_set.h"
+#include "media/movie.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -62,7 +63,9 @@ void EndGame() {
   if (shellState.gameEnded) return;
   shellState.gameEnded = 1;
   // 1. Sounds: the simple playback, the wave, CD and music devices (each
-  //    result ignored; nothing plays in this version yet).
+  //    result ignored; nothing plays in this version yet), and a playing
+  //    movie with its sound.
+  ReleaseMovie();
   // 2. The MIDI copy.
   DeleteIfFile("MID_CPY");
   // 3. MP3: the device, or the internal player (nothing plays yet).

@@ -12,6 +12,7 @@
 #include "display/surface_set.h"
 #include "display/transitions.h"
 #include "display/wipe.h"
+#include "media/movie.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
 #include "platform/files.h"
@@ -143,6 +144,7 @@ std::string ProgramFolder() {
 }  // namespace
 
 void ResetAllState() {
+  ReleaseMovie();
   waitState = WaitState{};
   frameState = FrameState{};
   gameConfig = GameConfig{};

@@ -2,6 +2,7 @@
 
 #include "display/compose.h"
 #include "display/surface_set.h"
+#include "media/movie.h"
 #include "script/call_stack.h"
 #include "script/choices.h"
 #include "script/labels.h"
@@ -210,6 +211,11 @@ void ShowSystemCursor(bool visible) {
 
 void HandleEvent(const InputEvent& event) {
   pointerState.pointerInside = 1;
+  // A movie cannot be skipped: clicks and keys change nothing, except Esc,
+  // which ends the game.
+  if (MoviePlaying() && (event.type == EventType::LeftButtonDown || event.type == EventType::RightButtonDown ||
+                         (event.type == EventType::KeyDown && event.key != vk::kEscape)))
+    return;
   // What an event changes shows at the next waiting pass.  A pointer move
   // changes the screen only where the screen follows the pointer: the
   // highlight of a text choice, the hover picture, the pseudo-cursor.

@@ -24,6 +24,7 @@ TEST(DemoGame, PlaysThroughWithoutAnErrorPage) {
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
   for (const auto& e : run.Events("error")) ADD_FAILURE() << e.Text("message") << " / " << e.Text("detail");
   EXPECT_FALSE(run.Events("present").empty());
+  EXPECT_EQ(run.Events("movie").size(), 2u);
   ASSERT_EQ(run.Events("exit").size(), 1u);
 }
 

@@ -1,0 +1,56 @@
+// Any bytes given to the movie decoder as a file are set up, played and
+// ended without a crash: frames stay inside the screen's pixels, the
+// sound goes into the mixer, and the movie ends on its own.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/headless_platform.h"
+#include "platform/movie_decoder.h"
+#include "platform/platform.h"
+
+namespace {
+
+kb::HeadlessPlatform* headless = nullptr;
+std::string folder;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  auto platform = std::make_unique<kb::HeadlessPlatform>(0, 16);
+  headless = platform.get();
+  kb::SetPlatform(std::move(platform));
+  char name[] = "/tmp/kb_fuzz_movieXXXXXX";
+  if (!mkdtemp(name)) std::abort();
+  folder = name;
+  std::atexit([] { std::filesystem::remove_all(folder); });
+  kb::SetGameFolder(folder);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = folder + "/m.mpg";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  if (size > 0) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+
+  std::vector<std::uint8_t> pixels(640 * 2 * 480);
+  kb::MovieDecoder movie;
+  if (movie.Open("m.mpg", kb::MoviePixels::Rgb565) != kb::MovieSetupStep::Done) return 0;
+  movie.Start();
+  // A movie that runs longer than this has shown enough.
+  for (int step = 0; step < 600; ++step) {
+    if (movie.Update(pixels.data(), 640 * 2) == kb::MovieDecoder::FrameResult::Ended) break;
+    headless->AdvanceClock(20);
+  }
+  movie.Stop();
+  movie.Close();
+  return 0;
+}

@@ -1,0 +1,276 @@
+// Movies, played by the real executable on the virtual clock.  The test
+// movies show colour bars over eight blocks that spell the frame's number
+// in binary (tools/make_movies.py), at 25 frames a second, with a 440 Hz
+// tone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/movie_decoder.h"
+#include "support/game_fixture.h"
+#include "support/wav_file.h"
+
+using kbtest::Frame;
+using kbtest::RunHeadless;
+using kbtest::TempFolder;
+
+namespace {
+
+const std::string kDemoMovie = std::string(KB_SOURCE_DIR) + "/games/demo/movie/bars.mpg";
+const std::string kTestMovies = std::string(KB_SOURCE_DIR) + "/tests/data/movie/";
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void QuietGame(const TempFolder& game, const std::string& scenario) {
+  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+  game.WriteText("start.txt", scenario);
+}
+
+// The frame number the blocks of a shot spell, or -1 when a block is
+// neither black nor white (no movie frame on the screen).
+int FrameNumber(const Frame& f) {
+  int n = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    const Frame::Pixel p = f.At(bit * 80 + 40, 400);
+    const int level = (p.r + p.g + p.b) / 3;
+    if (level > 200)
+      n = n * 2 + 1;
+    else if (level < 55)
+      n = n * 2;
+    else
+      return -1;
+  }
+  return n;
+}
+
+// The colour bars: white on the left, blue on the right.
+void ExpectBars(const Frame& f) {
+  const Frame::Pixel white = f.At(40, 100), blue = f.At(600, 100);
+  EXPECT_GT(white.r + white.g + white.b, 690);
+  EXPECT_LT(blue.r + blue.g, 60);
+  EXPECT_GT(blue.b, 220);
+}
+
+// The tone's strength between two times of a recording (left channel).
+double Rms(const kbtest::WavFile& wav, int fromMs, int toMs) {
+  const std::size_t a = static_cast<std::size_t>(fromMs) * 441 / 10, b = static_cast<std::size_t>(toMs) * 441 / 10;
+  double sum = 0;
+  for (std::size_t i = a; i < b && i < wav.Frames(); ++i) sum += double(wav.Left(i)) * wav.Left(i);
+  return std::sqrt(sum / double(b - a));
+}
+
+TEST(Movie, PlaysToItsEndInTimeWithItsSoundThenTheScenarioGoesOn) {
+  TempFolder game;
+  game.MakeFolder("mv");
+  game.WriteBytes("mv/bars.mpg", ReadWhole(kDemoMovie));
+  // The mistake on the last line shows when the scenario goes on.
+  QuietGame(game, "＃ムービーのパス\nmv\\\n＃ムービー\nbars.mpg\n＃続き\n");
+  const std::string script =
+      "wait\nshot 0.png\nadvance 1000\nshot 1000.png\nadvance 1000\nshot 2000.png\nadvance 980\nshot 2980.png\n"
+      "advance 120\n";
+  TempFolder out;
+  auto run = RunHeadless(game.path(), script, {"--audio", out.path() + "/a.wav"});
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+
+  const auto movies = run.Events("movie");
+  ASSERT_EQ(movies.size(), 2u);
+  EXPECT_EQ(movies[0].Text("op"), "start");
+  EXPECT_EQ(movies[0].Text("file"), "mv\\bars.mpg");
+  EXPECT_EQ(movies[0].t, 0);
+  EXPECT_EQ(movies[1].Text("op"), "end");
+  EXPECT_EQ(movies[1].Number("frames"), 75);
+  EXPECT_GE(movies[1].t, 3000);
+  EXPECT_LE(movies[1].t, 3040);
+
+  // Frame n is due at n × 40 ms.
+  for (const auto& [shot, frame] : {std::pair{"0.png", 0}, {"1000.png", 25}, {"2000.png", 50}, {"2980.png", 74}}) {
+    SCOPED_TRACE(shot);
+    const Frame f = run.Shot(shot);
+    ExpectBars(f);
+    EXPECT_NEAR(FrameNumber(f), frame, 1);
+  }
+  const auto errors = run.Events("error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].Number("line"), 5);
+  EXPECT_EQ(errors[0].t, movies[1].t);
+
+  kbtest::WavFile wav;
+  ASSERT_TRUE(kbtest::ReadWav(out.path() + "/a.wav", wav));
+  // The tone (its amplitude is about 2000) lasts as long as the movie.
+  for (int ms = 0; ms < 2900; ms += 300) EXPECT_GT(Rms(wav, ms, ms + 100), 1000) << ms;
+  EXPECT_LT(Rms(wav, 3100, 3150), 10);
+}
+
+TEST(Movie, ClicksAndKeysChangeNothingEscEndsTheGame) {
+  TempFolder game;
+  game.WriteBytes("bars.webm", ReadWhole(kTestMovies + "bars.webm"));
+  // The dialogue box stays up under the movie and shows again after it,
+  // unless a key (Ctrl hides it) or a click got through.
+  game.WriteText("rc.txt", "＃続き\n");
+  QuietGame(game, "＃右クリックシナリオ\nrc.txt\n＃セリフ\nこんにちは\n\n＃ムービー\nbars.webm\n＃クリック待ち\n＃続き\n");
+  // Each script stops soon after the movie's end (about 1000 ms).
+  const std::string plain = "wait\nclick 5 5\nwait\nadvance 300\nadvance 300\nadvance 500\n";
+  const std::string busy = "wait\nclick 5 5\nwait\nadvance 300\nclick 320 240\nkey ENTER\nkey SPACE\nrclick 10 10\n"
+                           "key CTRL\nadvance 300\nadvance 500\n";
+  auto a = RunHeadless(game.path(), plain);
+  auto b = RunHeadless(game.path(), busy);
+  const auto presentsA = a.Events("present"), presentsB = b.Events("present");
+  ASSERT_EQ(presentsA.size(), presentsB.size());
+  for (std::size_t i = 0; i < presentsA.size(); ++i) {
+    EXPECT_EQ(presentsA[i].t, presentsB[i].t);
+    EXPECT_EQ(presentsA[i].Number("crc32"), presentsB[i].Number("crc32"));
+  }
+  // The click wait after the movie still holds: no mistake was reached.
+  EXPECT_TRUE(b.Events("error").empty());
+  ASSERT_EQ(b.Events("movie").size(), 2u);
+
+  auto esc = RunHeadless(game.path(), "wait\nclick 5 5\nwait\nadvance 300\nkey ESC\nadvance 100\n");
+  ASSERT_EQ(esc.Events("exit").size(), 1u);
+  EXPECT_EQ(esc.Events("exit")[0].t, 300);
+  EXPECT_EQ(esc.Events("movie").size(), 1u);  // started, never ended
+  EXPECT_EQ(esc.Events("sweeper").size(), 1u);
+}
+
+TEST(Movie, MissingFilesAndFilesThatAreNoMovies) {
+  TempFolder game;
+  game.WriteBytes("junk.mpg", std::string(4000, 'x'));
+  game.WriteBytes("empty.mpg", "");
+  // A wave file: it opens, but holds no pictures.
+  std::string wav = "RIFF", pcm(16000, '\0');
+  auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav += static_cast<char>(v >> (8 * i));
+  };
+  put32(36 + static_cast<std::uint32_t>(pcm.size()));
+  wav += "WAVEfmt ";
+  put32(16);
+  wav += std::string("\x01\x00\x01\x00", 4);
+  put32(8000);
+  put32(16000);
+  wav += std::string("\x02\x00\x10\x00", 4);
+  wav += "data";
+  put32(static_cast<std::uint32_t>(pcm.size()));
+  game.WriteBytes("tone.wav", wav + pcm);
+  QuietGame(game,
+            "＃ムービー\nnone.mpg\n＃ムービー\njunk.mpg\n＃ムービー\nempty.mpg\n＃ムービー\ntone.wav\n"
+            "＃ムービーのパス\nmissing\\\n＃続き\n");
+  auto run = RunHeadless(game.path(), "wait\nclick 1 1\nwait\n");
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+
+  const auto errors = run.Events("error");
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].Text("message"), "ムービーのファイル名が違います");
+  EXPECT_EQ(errors[0].Text("detail"), "none.mpg");
+  EXPECT_EQ(errors[0].Number("line"), 2);
+  // Each failed set-up shows its box once; the scenario goes on, and the
+  // folder line plays nothing.
+  std::vector<std::string> boxes;
+  for (const auto& e : run.Events("messagebox"))
+    if (e.Text("caption") == "FATAL ERROR") boxes.push_back(e.Text("text"));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"ファイルを開けませんでした！", "ファイルを開けませんでした！",
+                                             "プライマリビデオストリームを追加できませんでした！"}));
+  EXPECT_TRUE(run.Events("movie").empty());
+  EXPECT_EQ(errors[1].Number("line"), 11);
+}
+
+TEST(Movie, ContainersOldAndNew) {
+  // Half a second into each: frame 12 or 13, scaled to the full screen;
+  // each ends by itself after its one second.
+  for (const char* name : {"silent.mpg", "bars.avi", "bars.wmv", "bars.mp4", "bars.webm"}) {
+    SCOPED_TRACE(name);
+    TempFolder game;
+    game.WriteBytes(name, ReadWhole(kTestMovies + name));
+    QuietGame(game, std::string("＃ムービー\n") + name + "\n＃クリック待ち\n");
+    auto run = RunHeadless(game.path(), "wait\nadvance 500\nshot half.png\nadvance 620\n",
+                           {"--pixel-format", "555"});
+    const Frame f = run.Shot("half.png");
+    ExpectBars(f);
+    EXPECT_NEAR(FrameNumber(f), 12, 1);
+    const auto movies = run.Events("movie");
+    ASSERT_EQ(movies.size(), 2u);
+    EXPECT_GE(movies[1].Number("frames"), 24);
+    EXPECT_LE(movies[1].t, 1100);
+  }
+}
+
+TEST(Movie, DamagedMoviesEndWhereTheirDataEnds) {
+  const std::string whole = ReadWhole(kDemoMovie);
+  TempFolder game;
+  game.WriteBytes("cut.mpg", whole.substr(0, whole.size() * 2 / 5));
+  std::string noisy = whole.substr(0, 30000);
+  for (std::size_t i = 4000; i < noisy.size(); i += 7) noisy[i] = static_cast<char>(noisy[i] * 31 + 17);
+  game.WriteBytes("noisy.mpg", noisy);
+  QuietGame(game, "＃ムービー\ncut.mpg\n＃ムービー\nnoisy.mpg\n＃クリック待ち\n");
+  auto run = RunHeadless(game.path(), "wait\nadvance 2500\n");
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+  const auto movies = run.Events("movie");
+  ASSERT_EQ(movies.size(), 4u);
+  // About two fifths of the frames, and the time they take.
+  EXPECT_GT(movies[1].Number("frames"), 20);
+  EXPECT_LT(movies[1].Number("frames"), 40);
+  EXPECT_LT(movies[1].t, 1700);
+  EXPECT_EQ(movies[3].Text("op"), "end");
+  EXPECT_LT(movies[3].t, 2500);
+}
+
+TEST(Movie, PackedGamesNameMoviesWithTheirExtension) {
+  TempFolder game;
+  std::string scenario = kbtest::Sjis("＃ムービー\nsilent\n＃クリック待ち\n");
+  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
+  game.WriteBytes("start.st1", scenario);
+  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+  // Movies are not scrambled: the file plays as it is.
+  game.WriteBytes("silent.sa1", ReadWhole(kTestMovies + "silent.mpg"));
+  auto run = RunHeadless(game.path(), "wait\nadvance 1100\n");
+  const auto movies = run.Events("movie");
+  ASSERT_EQ(movies.size(), 2u);
+  EXPECT_EQ(movies[0].Text("file"), "silent.sa1");
+}
+
+// A machine too slow to show every frame: the decoder is asked for frames
+// only every 200 ms.  It shows the newest frame due and skips the others,
+// while the sound plays on without a gap.
+class MovieDecoderTest : public kbtest::HeadlessAudioTest {};
+
+TEST_F(MovieDecoderTest, FramesAreSkippedNeverTheSound) {
+  folder.WriteBytes("bars.mpg", ReadWhole(kDemoMovie));
+  kb::SetGameFolder(folder.path());
+  kb::MovieDecoder movie;
+  ASSERT_EQ(movie.Open("bars.mpg", kb::MoviePixels::Rgb888), kb::MovieSetupStep::Done);
+  movie.Start();
+  std::vector<std::uint8_t> pixels(640 * 3 * 480);
+  int shown = 0;
+  bool ended = false;
+  for (int step = 0; step < 20 && !ended; ++step) {
+    const auto result = movie.Update(pixels.data(), 640 * 3);
+    if (result == kb::MovieDecoder::FrameResult::NewFrame) {
+      ++shown;
+      // The frame due: 5 × step, the last (74) at the end.  Its blocks
+      // are read from the B, G, R bytes.
+      int n = 0;
+      for (int bit = 0; bit < 8; ++bit) n = n * 2 + (pixels[(400 * 640 + bit * 80 + 40) * 3] > 128 ? 1 : 0);
+      EXPECT_EQ(n, std::min(step * 5, 74)) << "step " << step;
+    }
+    ended = result == kb::MovieDecoder::FrameResult::Ended;
+    headless->AdvanceClock(200);
+  }
+  EXPECT_TRUE(ended);
+  // One frame per update: frames 0, 5, 10 … 70, then the last one.
+  EXPECT_EQ(shown, 16);
+  movie.Close();
+  const kbtest::WavFile wav = Recorded();
+  for (int ms = 0; ms < 2950; ms += 50) EXPECT_GT(Rms(wav, ms, ms + 50), 1000) << ms;
+}
+
+}  // namespace
