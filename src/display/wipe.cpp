@@ -22,7 +22,7 @@ void HandleWipePattern() {
   w.patternCount = 0;
   w.step = 0;
   w.loadedStep = 0;
-  for (auto& name : w.patternNames) name = std::string_view{};
+  for (auto& name : w.patternNames) name.Clear();
   int stored = 0;
   while (true) {
     const std::string_view name = NextLine();
