@@ -98,7 +98,13 @@ int WaveOutDevice::Close() {
 
 int WaveOutDevice::Write(const std::uint8_t* data, std::uint32_t length) {
   if (!stream_) return 0;
-  semaphore_->Acquire();
+  if (Mixer::OnFeederThread()) {
+    // A feeder waiting for the mix to free a buffer is parked (see Mixer).
+    Mixer* mixer = mixer_.get();
+    semaphore_->AcquireParked([mixer] { mixer->Park(); }, [mixer] { mixer->Unpark(); });
+  } else {
+    semaphore_->Acquire();
+  }
   BufferHeader& header = headers_[nextIndex_];
   nextIndex_ = (nextIndex_ + 1) % kBufferCount;
   // A longer write than a buffer holds is cut to the buffer.
@@ -108,6 +114,19 @@ int WaveOutDevice::Write(const std::uint8_t* data, std::uint32_t length) {
   // again at once.
   if (!stream_->Queue(header.data.get(), header.length)) semaphore_->Release();
   return 1;
+}
+
+bool WaveOutDevice::WaitFreeBuffers(int count, const std::atomic<bool>& interrupt) {
+  if (!stream_) return true;
+  Mixer* mixer = mixer_.get();
+  const bool feeder = Mixer::OnFeederThread();
+  return semaphore_->WaitForCount(
+      std::min(count, kBufferCount), [mixer, feeder] { if (feeder) mixer->Park(); },
+      [mixer, feeder] { if (feeder) mixer->Unpark(); }, [&interrupt] { return interrupt.load(); });
+}
+
+void WaveOutDevice::WakeWriter() {
+  if (semaphore_) semaphore_->Wake();
 }
 
 int WaveOutDevice::Reset() {

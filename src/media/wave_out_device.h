@@ -46,6 +46,18 @@ class AudioOutput {
   virtual int Restart() = 0;
   // Left and right volume in percent (0 to 100).  1.
   virtual int SetVolume(int leftPercent, int rightPercent) = 0;
+
+  // Waits until `count` buffers are free (1: a Write would not wait; all:
+  // everything written has played) or until `interrupt` is set and
+  // WakeWriter called; answers whether they are free.  Lets a writer that
+  // must also answer commands wait for the output without being stuck in
+  // Write.  An output that never makes its writer wait answers at once.
+  virtual bool WaitFreeBuffers(int count, const std::atomic<bool>& interrupt) {
+    (void)count;
+    (void)interrupt;
+    return true;
+  }
+  virtual void WakeWriter() {}
 };
 
 class WaveOutDevice final : public AudioOutput {
@@ -79,6 +91,9 @@ class WaveOutDevice final : public AudioOutput {
   // stream's volume is left | right << 16.  Set while closed, it applies to
   // the next stream opened.
   int SetVolume(int leftPercent, int rightPercent) override;
+  // On a feeder thread of the mixer the wait is parked.
+  bool WaitFreeBuffers(int count, const std::atomic<bool>& interrupt) override;
+  void WakeWriter() override;
 
   // --- state, for tests --------------------------------------------------
   bool IsOpen() const { return stream_ != nullptr; }

@@ -33,10 +33,14 @@ void HeadlessPlatform::AdvanceClock(std::uint32_t ms) {
   const std::size_t blockFrames = mixBlock_.size() / kMixChannels;
   while (framesMixed_ < due) {
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(due - framesMixed_, blockFrames));
+    // Feeders (threads that make a voice's sound) catch up before the mix
+    // takes their sound, and again before the game looks at them.
+    mixer_->Settle();
     mixer_->Mix(mixBlock_.data(), n);
     recording_.Write(mixBlock_.data(), n * kMixChannels * sizeof(std::int16_t));
     framesMixed_ += n;
   }
+  mixer_->Settle();
 }
 
 bool HeadlessPlatform::RecordAudio(const std::string& hostPath) {

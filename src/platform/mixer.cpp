@@ -1,6 +1,7 @@
 #include "platform/mixer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -62,8 +63,64 @@ bool Mixer::WaitFor(const std::function<bool()>& done, std::uint32_t ms) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (std::this_thread::get_id() == drivingThread_) return done();
   const std::uint64_t deadline = framesMixed_ + static_cast<std::uint64_t>(ms) * kMixRate / 1000;
+  if (done() || stopped_ || framesMixed_ >= deadline) return done();
+  const bool feeder = OnFeederThread();
+  Waiter waiter{&done, deadline};
+  if (feeder) {
+    Park();
+    waiters_.push_back(&waiter);
+  }
   mixed_.wait(lock, [&] { return done() || stopped_ || framesMixed_ >= deadline; });
+  if (feeder) {
+    std::erase(waiters_, &waiter);
+    // Woken by something other than a mix (the output closed): unpark
+    // ourselves.
+    if (!waiter.woken) Unpark();
+  }
   return done();
+}
+
+void Mixer::WakeWaiters() {
+  for (Waiter* w : waiters_) {
+    if (w->woken || !((*w->done)() || stopped_ || framesMixed_ >= w->deadline)) continue;
+    w->woken = true;
+    Unpark();
+  }
+}
+
+namespace {
+thread_local bool feederThread = false;
+// How long a settling driving thread waits for a feeder at most.
+constexpr auto kSettleLimit = std::chrono::seconds(10);
+}  // namespace
+
+void Mixer::FeederStarted() {
+  std::lock_guard<std::mutex> lock(feedMutex_);
+  ++runningFeeders_;
+}
+
+void Mixer::FeederEnded() { Park(); }
+
+void Mixer::BecomeFeeder() { feederThread = true; }
+
+bool Mixer::OnFeederThread() { return feederThread; }
+
+void Mixer::Park() {
+  {
+    std::lock_guard<std::mutex> lock(feedMutex_);
+    --runningFeeders_;
+  }
+  feedChanged_.notify_all();
+}
+
+void Mixer::Unpark() {
+  std::lock_guard<std::mutex> lock(feedMutex_);
+  ++runningFeeders_;
+}
+
+void Mixer::Settle() {
+  std::unique_lock<std::mutex> lock(feedMutex_);
+  feedChanged_.wait_for(lock, kSettleLimit, [this] { return runningFeeders_ <= 0; });
 }
 
 void Mixer::Mix(std::int16_t* out, std::size_t frames) {
@@ -94,6 +151,7 @@ void Mixer::Mix(std::int16_t* out, std::size_t frames) {
       voice->endNoticed_ = true;
       notice = voiceEnded_;
     }
+    WakeWaiters();
   }
   mixed_.notify_all();
   if (notice) notice();
@@ -120,6 +178,7 @@ void Mixer::Stop() {
     stopped_ = true;
     for (const std::shared_ptr<Voice>& voice : voices_) voice->Detach();
     voices_.clear();
+    WakeWaiters();
   }
   mixed_.notify_all();
 }

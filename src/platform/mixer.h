@@ -127,6 +127,31 @@ class Mixer {
   void Stop();
   bool Stopped() const;
 
+  // --- feeders -------------------------------------------------------------
+  // A feeder is a thread that makes the sound of a voice and waits for the
+  // mix to take it (the MP3 player's decoding thread).  On the headless
+  // clock the mix must not run ahead of a feeder that still works, or what
+  // is heard would depend on how the threads were scheduled: after each
+  // mixed stretch the driving thread settles, waiting until every feeder
+  // is parked (blocked on something only the mix or the game thread can
+  // give it) or has ended.  Every Park is matched by one Unpark, made by
+  // whoever frees the feeder, before it frees it.
+  //
+  // Counts a feeder that is about to start; called by the thread starting
+  // it, so the mix cannot slip past before the feeder runs.
+  void FeederStarted();
+  // The feeder's last act.
+  void FeederEnded();
+  // Marks the calling thread as a feeder (its first act); WaitFor parks
+  // only feeders.
+  static void BecomeFeeder();
+  static bool OnFeederThread();
+  void Park();
+  void Unpark();
+  // Waits until no feeder is running (a few seconds at most, so a stuck
+  // feeder cannot hang the run).  Called by the driving thread.
+  void Settle();
+
  private:
   mutable std::mutex mutex_;
   std::condition_variable mixed_;
@@ -135,6 +160,19 @@ class Mixer {
   std::thread::id drivingThread_;
   bool stopped_ = false;
   std::function<void()> voiceEnded_;
+
+  // A feeder parked in WaitFor; Mix unparks it once its wait is over.
+  struct Waiter {
+    const std::function<bool()>* done;
+    std::uint64_t deadline;
+    bool woken = false;
+  };
+  std::vector<Waiter*> waiters_;  // under mutex_
+  void WakeWaiters();             // locked
+
+  std::mutex feedMutex_;
+  std::condition_variable feedChanged_;
+  int runningFeeders_ = 0;  // under feedMutex_
 };
 
 // The short beep of the system, as a voice that plays once.

@@ -6,6 +6,7 @@
 
 #include "base/sjis_literal.h"
 #include "display/surface_set.h"
+#include "media/simple_sound.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
 #include "script/call_stack.h"
@@ -93,13 +94,9 @@ int Enclosed(std::string_view line, std::string_view open, std::string_view& out
 }
 
 // The hover sound plays once, without waiting, in the one channel that
-// plain sound files share.
-// TODO(sound): hand the file to the sound system once it exists; until then
-// the trace records where it would start.
-void PlayHoverSound(const std::string& path) {
-  Trace("sound",
-        {TraceField::Utf8("op", "play"), TraceField::Utf8("by", "choice"), TraceField::Text("file", path)});
-}
+// plain sound files share (a looping sound there comes back at the next
+// media poll).
+void PlayHoverSound(const std::string& path) { PlaySimpleSound(path, kSoundAsync, "choice"); }
 
 }  // namespace
 

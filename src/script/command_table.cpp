@@ -8,6 +8,7 @@
 #include "display/transitions.h"
 #include "display/wipe.h"
 #include "media/movie.h"
+#include "media/sound.h"
 #include "script/branches.h"
 #include "script/choices.h"
 #include "script/error_reporter.h"
@@ -94,14 +95,14 @@ const CommandEntry kCommandTable[] = {
     {51, {"＃選択"_sj}, HandleTextChoice},
     {52, {"＃セーブ"_sj}, CommandNotAvailable},
     {53, {"＃ロード"_sj}, CommandNotAvailable},
-    {54, {"＃音設定"_sj}, CommandNotAvailable},
-    {55, {"＃音ループ"_sj}, CommandNotAvailable},
-    {56, {"＃音止め"_sj}, CommandNotAvailable},
-    {57, {"＃音"_sj}, CommandNotAvailable},
-    {58, {"＃ＣＤ止め"_sj, "＃CD止め"_sj}, CommandNotAvailable},
-    {59, {"＃ＣＤ"_sj, "＃CD"_sj}, CommandNotAvailable},
-    {60, {"＃ＭＩＤＩ"_sj, "＃MIDI"_sj}, CommandNotAvailable},
-    {61, {"＃ＭＰ３"_sj, "＃MP3"_sj, "＃ＭＰ3"_sj}, CommandNotAvailable},
+    {54, {"＃音設定"_sj}, HandleSoundSetting},
+    {55, {"＃音ループ"_sj}, HandleLoopSound},
+    {56, {"＃音止め"_sj}, HandleStopSound},
+    {57, {"＃音"_sj}, HandleWaveSound},
+    {58, {"＃ＣＤ止め"_sj, "＃CD止め"_sj}, HandleStopCd},
+    {59, {"＃ＣＤ"_sj, "＃CD"_sj}, HandleCd},
+    {60, {"＃ＭＩＤＩ"_sj, "＃MIDI"_sj}, HandleMidi},
+    {61, {"＃ＭＰ３"_sj, "＃MP3"_sj, "＃ＭＰ3"_sj}, HandleMp3},
     {62, {"＃人物半透明"_sj}, HandleFigureTranslucency},
     {63, {"＃前景半透明"_sj}, HandleForegroundTranslucency},
     {64, {"＃最前景半透明"_sj}, HandleTopmostTranslucency},

@@ -46,7 +46,8 @@ const char* UsageText() {
          "exit codes: 0 normal end, 2 bad script or command line, 3 a runaway scenario\n"
          "(1,000,000 lines without a wait)\n"
          "\n"
-         "test options: --start-tick N, --desktop-depth N, --pixel-format 555, --compose-check\n";
+         "test options: --start-tick N, --desktop-depth N, --pixel-format 555, --compose-check,\n"
+         "  --wave-outputs N\n";
 }
 
 bool ParseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) {
@@ -91,6 +92,9 @@ bool ParseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
     } else if (a == "--desktop-depth") {
       if (!value(v)) return false;
       o.desktopDepth = std::atoi(v.c_str());
+    } else if (a == "--wave-outputs") {
+      if (!value(v)) return false;
+      o.waveOutputs = std::atoi(v.c_str());
     } else if (a == "--pixel-format") {
       if (!value(v)) return false;
       if (v != "555" && v != "565") {

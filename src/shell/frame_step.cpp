@@ -10,6 +10,7 @@
 #include "display/surface_set.h"
 #include "display/transitions.h"
 #include "media/movie.h"
+#include "media/sound.h"
 #include "platform/platform.h"
 #include "script/call_stack.h"
 #include "script/choices.h"
@@ -49,6 +50,7 @@ void EndOfScenario() {
     ResetLayersForRestart();
     ResetAnimationsForRestart();
     ResetTransitionsForRestart();
+    ResetMediaForRestart();
     dialogueBox.shown = 0;
     // The store still holds the start scenario: it is not read again.
     return;
@@ -109,6 +111,7 @@ int FrameStep() {
     return 1;
   }
   ChoiceTimerTick();
+  PollMedia();
   frameState.textPageHidden = (dialogueBox.hiddenByPlayer && textPage.inUse) ? 1 : 0;
   UpdateClickMarkVisible();
   PointerTest();
@@ -136,6 +139,10 @@ void WakeAt(std::uint32_t tick) {
   frameState.wakeRequested = 1;
 }
 
+namespace {
+constexpr std::uint32_t kMediaPollInterval = 100;
+}  // namespace
+
 std::uint32_t MsUntilDue() {
   const std::uint32_t now = GetPlatform().Ticks();
   std::int64_t due = -1;
@@ -145,6 +152,9 @@ std::uint32_t MsUntilDue() {
     if (due < 0 || ms < due) due = ms;
   };
   if (frameState.wakeRequested) until(frameState.wakeTick);
+  // An ended voice wakes the loop by itself; the poll also runs now and
+  // then while it watches a sound, so a repeat is never late by more.
+  if (MediaPollHasWork()) until(now + kMediaPollInterval);
   if (choiceTimer.armed && (waitState.choiceActive || waitState.backChoiceActive))
     until(choiceTimer.start + static_cast<std::uint32_t>(choiceTimer.limit) + 1);
   // While the error page holds the game neither effects nor timed waits

@@ -22,6 +22,7 @@ struct RunOptions {
   int desktopDepth = 16;        // the colour depth the desktop reports
   bool pixelFormat555 = false;  // 5-5-5 instead of 5-6-5 surfaces
   bool composeCheck = false;    // every waiting pass composes and checks the change mark
+  int waveOutputs = 32;         // the wave outputs the sound system reports
 };
 
 // Reads the command line.  False with a message when it is not understood.

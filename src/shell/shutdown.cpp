@@ -5,6 +5,7 @@
 #include "base/format.h"
 #include "display/surface_set.h"
 #include "media/movie.h"
+#include "media/sound.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -62,15 +63,11 @@ void EndGame() {
   // meet; the game ends once.
   if (shellState.gameEnded) return;
   shellState.gameEnded = 1;
-  // 1. Sounds: the simple playback, the wave, CD and music devices (each
-  //    result ignored; nothing plays in this version yet), and a playing
-  //    movie with its sound.
+  // 1-4. Sounds and music stop, the devices and the internal MP3 player
+  //    close, the MIDI and MP3 copies are deleted; a playing movie stops
+  //    with its sound.  Then the JPEG copy.
   ReleaseMovie();
-  // 2. The MIDI copy.
-  DeleteIfFile("MID_CPY");
-  // 3. MP3: the device, or the internal player (nothing plays yet).
-  // 4. The unscrambled MP3 and JPEG copies.
-  DeleteIfFile("MP3_DECO");
+  EndSound();
   DeleteIfFile("jp_deco");
   // 5. The typing game's sound images (none yet).
   // 6. The sweeper.

@@ -13,6 +13,7 @@
 #include "display/transitions.h"
 #include "display/wipe.h"
 #include "media/movie.h"
+#include "media/sound.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
 #include "platform/files.h"
@@ -179,6 +180,7 @@ void ResetAllState() {
   clickMarkState = ClickMarkState{};
   pseudoCursor = PseudoCursorState{};
   screenMarks = ScreenMarks{};
+  ResetSoundState();
   ReleaseSurfaces();
   scenarioStore.lineCount = 0;
   programCounter = 0;
@@ -217,9 +219,12 @@ int RunProgram(const RunOptions& options) {
   if (!gameConfig.noticeOff) ShowDisplayNotice();
   if (gameConfig.askMp3Mode) AskMp3Mode();
 
-  // 9. Wave channels: the mixer offers as many as the game plays, so the
-  // single-channel notice is never armed.  Plain mode then asks for the
-  // colour depth of a full-screen game.
+  // 9. Wave channels: the mixer offers as many as the game plays (a test
+  // may report a single one), so the single-channel notice, shown at the
+  // first MP3 command, is armed only then, unless the configuration file
+  // has "＃チャンク".  Plain mode then asks for the colour depth of a
+  // full-screen game.
+  if (options.waveOutputs < 2 && !gameConfig.waveChannelKey) gameConfig.singleChannelNoticePending = 1;
   if (!packedMode.packed && gameConfig.windowMode == 0 && !AskColourDepth()) return 0;
 
   // 10. The game's own fonts.
@@ -233,6 +238,9 @@ int RunProgram(const RunOptions& options) {
   choiceWindow.face.Set("ＭＳ ゴシック"_sj);
   variableDisplay.face.Set("ＭＳ ゴシック"_sj);
   gameConfig.typingFace.Set("ＭＳ Ｐゴシック"_sj);
+
+  // 13. The internal MP3 player plays into the wave output device.
+  WireMp3Player();
 
   // 14. Scrambled saves.
   if (gameConfig.saveKey && packedMode.packed) gameConfig.scrambledSaves = 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/game_fixture.h"
+#include "support/wav_file.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST(ChoicePlay, PictureChoiceFollowsTheBackScreenColour) {
   game.folder.WriteBytes("hover.bmp", Bmp(640, 480, [](int x, int y) {
                            return x >= 400 && x < 450 && y >= 300 && y < 350 ? kGreen : kWhite;
                          }));
-  game.folder.WriteBytes("pin.wav", "RIFF");
+  game.folder.WriteBytes("pin.wav", kbtest::ToneWav(50, 880));
   auto run = game.Play(
       "wait\nmove 100 100\nmove 110 100\nmove 500 100\nmove 510 100\nwait\nshot hover.png\n"
       "move 100 400\nwait\nshot plain.png\nkey ENTER\nkey DOWN\nclick 620 100\nwait\nclick 500 100\nwait\n");
@@ -145,7 +146,7 @@ TEST(ChoicePlay, PictureChoiceFollowsTheBackScreenColour) {
   std::vector<std::string> feedback;
   for (const auto& e : run.trace) {
     if (e.ev == "error") break;
-    if (e.ev == "sound") feedback.push_back("sound " + e.Text("file"));
+    if (e.ev == "sound" && e.Text("op") == "play") feedback.push_back("sound " + e.Text("file"));
     if (e.ev == "beep") feedback.push_back("beep");
   }
   EXPECT_EQ(feedback, (std::vector<std::string>{"sound pin.wav", "beep", "sound pin.wav"}));

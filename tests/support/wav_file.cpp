@@ -1,5 +1,9 @@
 #include "support/wav_file.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -57,6 +61,44 @@ void HeadlessAudioTest::SetUp() {
 }
 
 void HeadlessAudioTest::TearDown() { kb::SetPlatform(nullptr); }
+
+std::string WavBytes(int rate, int channels, int bits, const std::vector<std::int16_t>& samples) {
+  std::string data;
+  for (std::int16_t v : samples) {
+    if (bits == 8) {
+      data += static_cast<char>((v >> 8) + 128);
+    } else {
+      data += static_cast<char>(v & 0xFF);
+      data += static_cast<char>((v >> 8) & 0xFF);
+    }
+  }
+  auto le = [](std::uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const int block = channels * bits / 8;
+  std::string fmt = le(1, 2) + le(static_cast<std::uint32_t>(channels), 2) + le(static_cast<std::uint32_t>(rate), 4) +
+                    le(static_cast<std::uint32_t>(rate * block), 4) + le(static_cast<std::uint32_t>(block), 2) +
+                    le(static_cast<std::uint32_t>(bits), 2);
+  std::string body = "WAVEfmt " + le(16, 4) + fmt + "data" + le(static_cast<std::uint32_t>(data.size()), 4) + data;
+  if (data.size() % 2) body += '\0';
+  return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
+std::string ToneWav(int ms, double hz, int amplitude, int rate) {
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(rate) * static_cast<std::size_t>(ms) / 1000);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<std::int16_t>(amplitude * std::sin(2 * 3.14159265358979 * hz * static_cast<double>(i) / rate));
+  return WavBytes(rate, 1, 16, samples);
+}
+
+int PeakIn(const WavFile& wav, std::size_t from, std::size_t to) {
+  int peak = 0;
+  for (std::size_t f = from; f < to && f < wav.Frames(); ++f)
+    peak = std::max({peak, std::abs(static_cast<int>(wav.Left(f))), std::abs(static_cast<int>(wav.Right(f)))});
+  return peak;
+}
 
 WavFile HeadlessAudioTest::Recorded() {
   EXPECT_TRUE(headless->StopRecording());

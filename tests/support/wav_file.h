@@ -33,6 +33,19 @@ struct WavFile {
 // "fmt " and a "data" chunk.
 bool ReadWav(const std::string& path, WavFile& wav);
 
+// The bytes of a PCM WAV file: `samples` interleaved, each written with
+// `bits` bits (8: unsigned, from the top byte of the 16-bit value).
+std::string WavBytes(int rate, int channels, int bits, const std::vector<std::int16_t>& samples);
+// A sine tone of `ms` milliseconds at `hz` and `amplitude` (of 32767),
+// mono, 16-bit, at `rate`.
+std::string ToneWav(int ms, double hz, int amplitude = 8000, int rate = 22050);
+
+// The largest absolute sample of either channel in frames [from, to) of a
+// recording, for checking where it sounds and where it is silent.
+int PeakIn(const WavFile& wav, std::size_t from, std::size_t to);
+// The frame of a recording at virtual millisecond ms.
+inline std::size_t FrameAtMs(long long ms) { return static_cast<std::size_t>(ms * 44100 / 1000); }
+
 // A headless platform recording its mix into a WAV file of its own.
 class HeadlessAudioTest : public ::testing::Test {
  protected:

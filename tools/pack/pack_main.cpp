@@ -12,6 +12,7 @@
 // pictures are scrambled with the byte key, MP3 music with the word key;
 // BMP, wave, MIDI and movie files are copied as they are.  Files of a kind
 // the game does not use are copied unchanged and listed on standard error.
+// The tracks of the "cdaudio" folder are copied as they are, both ways.
 // Unpacking strips the packed extensions and undoes the scrambles, so a
 // packed-then-unpacked folder is the original, byte for byte.
 #include <algorithm>
@@ -152,7 +153,11 @@ int Convert(const fs::path& source, const fs::path& target, bool unpack) {
     const fs::path relative = fs::relative(file, from);
     const bool atTop = !relative.has_parent_path();
     const std::string name = file.filename().string();
-    const Plan plan = unpack ? UnpackPlan(name, atTop) : PackPlan(name, atTop);
+    // The "cdaudio" folder stands in for the CD in the drive: its tracks are
+    // kept as they are, named as the game looks for them.
+    const bool cdTrack = !atTop && Lower(relative.begin()->string()) == "cdaudio";
+    const Plan plan = cdTrack ? Plan{name, Scramble::None, true}
+                              : unpack ? UnpackPlan(name, atTop) : PackPlan(name, atTop);
     if (!plan.known) std::fprintf(stderr, "kataribedori-pack: not a game file, copied unchanged: %s\n", relative.c_str());
     const fs::path out = to / relative.parent_path() / plan.targetName;
     if (fs::exists(out)) {
