@@ -6,6 +6,8 @@
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/picture_loader.h"
+#include "display/scroll.h"
+#include "display/small_pictures.h"
 #include "display/surface_set.h"
 #include "display/transitions.h"
 #include "platform/crt.h"
@@ -27,13 +29,6 @@ namespace {
 // A blinking animation leaves its first frame on about one tick in 35.
 constexpr int kRandomLeaveOdds = 35;
 
-// The step an animation takes from its first frame: "ランダム" leaves it
-// at random, "音" while a one-shot wave plays.  keep is the step otherwise.
-int FirstFrameStep(int random, int sound, int keep) {
-  if (random) return CrtRandom() % kRandomLeaveOdds == 0 ? 1 : 0;
-  if (sound) return OneShotWavePlaying() ? 1 : 0;
-  return keep;
-}
 
 // One prepared frame: the next line names a BMP drawn into the surface.
 bool LoadFrame(SurfaceId surface) {
@@ -125,6 +120,19 @@ void EffectStep() {
   TransitionTick();
 }
 
+int FirstFrameStep(int random, int sound, int keep) {
+  if (random) return CrtRandom() % kRandomLeaveOdds == 0 ? 1 : 0;
+  if (sound) return OneShotWavePlaying() ? 1 : 0;
+  return keep;
+}
+
+bool EffectsMoving() {
+  if (figureAnimation.on || foregroundAnimation.on) return true;
+  for (const LayerScroll& s : scrollState.layers)
+    if (s.active && (s.stepX != 0 || s.stepY != 0)) return true;
+  return SmallPicturesMoving();
+}
+
 void StopFigureAnimation() {
   figureAnimation.on = 0;
   layerState.figureFrame = 0;
@@ -140,6 +148,7 @@ void StopForegroundAnimation() {
 void ResetAnimationsForRestart() {
   figureAnimation.on = 0;
   foregroundAnimation.on = 0;
+  for (PartialPicture& p : partialPictures.items) p.animationOn = 0;
   frameState.animationInterval = kDefaultAnimationInterval;
 }
 

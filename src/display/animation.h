@@ -43,6 +43,17 @@ inline constexpr int kDefaultAnimationInterval = 40;
 // the frame step only.
 void EffectStep();
 
+// Whether a tick of the effect step would move something that shows by
+// itself while the interpreter waits: a running layer or partial-picture
+// animation, a moving scroll, the bouncing click mark or an animated
+// pseudo-cursor.  The idle loop sleeps no longer than the next tick then.
+bool EffectsMoving();
+
+// The step an animation takes from its first frame: "ランダム" leaves it
+// at random (about once in 35 ticks), "音" while a one-shot wave plays.
+// keep is the step otherwise.
+int FirstFrameStep(int random, int sound, int keep);
+
 // The two animation rules of a tick, each doing nothing while its
 // animation is off.
 void AdvanceFigureAnimation();

@@ -112,6 +112,9 @@ void ComposeScreen() {
   if (waitState.halted) return;
   if (!surfaceSet.back.Exists()) return;
   ComposeBack();
+  // A step that reported (a wipe's mask that cannot be loaded) leaves the
+  // error page on the screen.
+  if (waitState.halted) return;
   PresentScreen();                                                                     // 15
 }
 

@@ -3,7 +3,10 @@
 #include "base/sjis_literal.h"
 #include "display/animation.h"
 #include "display/layers.h"
+#include "display/scroll.h"
+#include "display/small_pictures.h"
 #include "display/transitions.h"
+#include "display/wipe.h"
 #include "media/movie.h"
 #include "media/sound.h"
 #include "script/branches.h"
@@ -58,14 +61,14 @@ const CommandEntry kCommandTable[] = {
     {13, {"＃人物アニメオフ"_sj}, HandleFigureAnimationOff},
     {14, {"＃前景オフ"_sj}, HandleForegroundOff},
     {15, {"＃前景アニメオフ"_sj}, HandleForegroundAnimationOff},
-    {16, {"＃部分絵１オフ"_sj, "＃部分絵1オフ"_sj}, CommandNotAvailable},
-    {17, {"＃部分アニメ絵１オフ"_sj, "＃部分アニメ絵1オフ"_sj}, CommandNotAvailable},
-    {18, {"＃部分絵２オフ"_sj, "＃部分絵2オフ"_sj}, CommandNotAvailable},
-    {19, {"＃部分アニメ絵２オフ"_sj, "＃部分アニメ絵2オフ"_sj}, CommandNotAvailable},
-    {20, {"＃部分人物１オフ"_sj, "＃部分人物1オフ"_sj}, CommandNotAvailable},
-    {21, {"＃部分アニメ人物１オフ"_sj, "＃部分アニメ人物1オフ"_sj}, CommandNotAvailable},
-    {22, {"＃部分人物２オフ"_sj, "＃部分人物2オフ"_sj}, CommandNotAvailable},
-    {23, {"＃部分アニメ人物２オフ"_sj, "＃部分アニメ人物2オフ"_sj}, CommandNotAvailable},
+    {16, {"＃部分絵１オフ"_sj, "＃部分絵1オフ"_sj}, HandlePartialOff<0>},
+    {17, {"＃部分アニメ絵１オフ"_sj, "＃部分アニメ絵1オフ"_sj}, HandlePartialAnimationOff<0>},
+    {18, {"＃部分絵２オフ"_sj, "＃部分絵2オフ"_sj}, HandlePartialOff<1>},
+    {19, {"＃部分アニメ絵２オフ"_sj, "＃部分アニメ絵2オフ"_sj}, HandlePartialAnimationOff<1>},
+    {20, {"＃部分人物１オフ"_sj, "＃部分人物1オフ"_sj}, HandlePartialOff<2>},
+    {21, {"＃部分アニメ人物１オフ"_sj, "＃部分アニメ人物1オフ"_sj}, HandlePartialAnimationOff<2>},
+    {22, {"＃部分人物２オフ"_sj, "＃部分人物2オフ"_sj}, HandlePartialOff<3>},
+    {23, {"＃部分アニメ人物２オフ"_sj, "＃部分アニメ人物2オフ"_sj}, HandlePartialAnimationOff<3>},
     {24, {"＃最前景オフ"_sj}, HandleTopmostOff},
     {25, {"＃文章オフ"_sj}, HandleScreenTextOff},
     {26, {"＃変数表示オフ"_sj}, HandleVariableDisplayOff},
@@ -84,10 +87,10 @@ const CommandEntry kCommandTable[] = {
     {39, {"＃変数表示フォント"_sj}, HandleVariableDisplayFont},
     {40, {"＃変数表示"_sj}, HandleVariableDisplay},
     {41, {"＃切り直し"_sj}, HandleShuffle},
-    {42, {"＃絵裏画面"_sj}, CommandNotAvailable},
-    {43, {"＃人物裏画面"_sj}, CommandNotAvailable},
-    {44, {"＃前景裏画面"_sj}, CommandNotAvailable},
-    {45, {"＃最前景裏画面"_sj}, CommandNotAvailable},
+    {42, {"＃絵裏画面"_sj}, HandlePictureBackScreen},
+    {43, {"＃人物裏画面"_sj}, HandleFigureBackScreen},
+    {44, {"＃前景裏画面"_sj}, HandleForegroundBackScreen},
+    {45, {"＃最前景裏画面"_sj}, HandleTopmostBackScreen},
     {46, {"＃選択裏画面"_sj}, HandleBackScreenChoice},
     {47, {"＃選択位置"_sj}, HandleChoicePosition},
     {48, {"＃選択枠"_sj}, HandleChoiceFrame},
@@ -111,26 +114,26 @@ const CommandEntry kCommandTable[] = {
     {66, {"＃人物アニメオン"_sj}, HandleFigureAnimationOn},
     {67, {"＃前景アニメ準備"_sj}, HandleForegroundAnimationPrepare},
     {68, {"＃前景アニメオン"_sj}, HandleForegroundAnimationOn},
-    {69, {"＃部分アニメ絵１"_sj, "＃部分アニメ絵1"_sj}, CommandNotAvailable},
-    {70, {"＃部分アニメ絵２"_sj, "＃部分アニメ絵2"_sj}, CommandNotAvailable},
-    {71, {"＃部分アニメ人物１"_sj, "＃部分アニメ人物1"_sj}, CommandNotAvailable},
-    {72, {"＃部分アニメ人物２"_sj, "＃部分アニメ人物2"_sj}, CommandNotAvailable},
+    {69, {"＃部分アニメ絵１"_sj, "＃部分アニメ絵1"_sj}, HandlePartialAnimated<0>},
+    {70, {"＃部分アニメ絵２"_sj, "＃部分アニメ絵2"_sj}, HandlePartialAnimated<1>},
+    {71, {"＃部分アニメ人物１"_sj, "＃部分アニメ人物1"_sj}, HandlePartialAnimated<2>},
+    {72, {"＃部分アニメ人物２"_sj, "＃部分アニメ人物2"_sj}, HandlePartialAnimated<3>},
     {73, {"＃絵オーバーラップ"_sj}, HandlePictureOverlap},
     {74, {"＃人物オーバーラップ"_sj}, HandleFigureOverlap},
     {75, {"＃前景オーバーラップ"_sj}, HandleForegroundOverlap},
     {76, {"＃最前景オーバーラップ"_sj}, HandleTopmostOverlap},
     {77, {"＃全オーバーラップ"_sj}, HandleAllOverlap},
-    {78, {"＃絵スクロール"_sj}, CommandNotAvailable},
-    {79, {"＃人物スクロール"_sj}, CommandNotAvailable},
-    {80, {"＃前景スクロール"_sj}, CommandNotAvailable},
+    {78, {"＃絵スクロール"_sj}, HandlePictureScroll},
+    {79, {"＃人物スクロール"_sj}, HandleFigureScroll},
+    {80, {"＃前景スクロール"_sj}, HandleForegroundScroll},
     {81, {"＃絵"_sj}, HandlePicture},
     {82, {"＃人物"_sj}, HandleFigure},
     {83, {"＃前景"_sj}, HandleForeground},
     {84, {"＃最前景"_sj}, HandleTopmost},
-    {85, {"＃部分絵１"_sj, "＃部分絵1"_sj}, CommandNotAvailable},
-    {86, {"＃部分絵２"_sj, "＃部分絵2"_sj}, CommandNotAvailable},
-    {87, {"＃部分人物１"_sj, "＃部分人物1"_sj}, CommandNotAvailable},
-    {88, {"＃部分人物２"_sj, "＃部分人物2"_sj}, CommandNotAvailable},
+    {85, {"＃部分絵１"_sj, "＃部分絵1"_sj}, HandlePartialStill<0>},
+    {86, {"＃部分絵２"_sj, "＃部分絵2"_sj}, HandlePartialStill<1>},
+    {87, {"＃部分人物１"_sj, "＃部分人物1"_sj}, HandlePartialStill<2>},
+    {88, {"＃部分人物２"_sj, "＃部分人物2"_sj}, HandlePartialStill<3>},
     {89, {"＃フェードアウト"_sj}, HandleFadeOut},
     {90, {"＃フェードイン"_sj}, HandleFadeIn},
     {91, {"＃別シナリオ"_sj}, HandleCallScenario},
@@ -144,12 +147,12 @@ const CommandEntry kCommandTable[] = {
     {99, {"＃マスクＲＧＢ"_sj}, HandleMaskColour},
     {100, {"＃アニメスピード"_sj}, HandleAnimationSpeed},
     {101, {"＃マシンチェック"_sj}, HandleMachineCheck},
-    {102, {"＃クリックマーク"_sj}, CommandNotAvailable},
-    {103, {"＃ワイプ"_sj}, CommandNotAvailable},
+    {102, {"＃クリックマーク"_sj}, HandleClickMark},
+    {103, {"＃ワイプ"_sj}, HandleWipeCommand},
     {104, {"＃クリック位置"_sj}, HandleClickPosition},
     {105, {"＃スキップ"_sj}, HandleSkip},
     {106, {"＃エラー"_sj}, HandleErrorSwitch},
-    {107, {"＃疑似カーソル"_sj, "＃擬似カーソル"_sj}, CommandNotAvailable},
+    {107, {"＃疑似カーソル"_sj, "＃擬似カーソル"_sj}, HandlePseudoCursor},
     {108, {"＃ムービー"_sj}, HandleMovie},
     {109, {"＃タイピング"_sj}, HandleTyping},
     {110, {"＃ホゲテスト"_sj}, CommandNothing},
@@ -187,8 +190,6 @@ const CommandEntry* FindRow(std::string_view line) {
 bool IsComment(std::string_view line) { return StartsWith(line, "//") || StartsWith(line, "／／"_sj); }
 
 }  // namespace
-
-void CommandNotAvailable() { ReportError("この命令はまだ使えません"_sj, CurrentLine()); }
 
 void CommandNothing() {}
 

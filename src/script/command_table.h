@@ -22,9 +22,6 @@ void ExecuteLine();
 // line, -1 to -4 for the leading commands, -5 for a comment.
 int ClassifyLine(std::string_view line);
 
-// The shared handler of commands this version does not offer yet: it says
-// so on the error page.
-void CommandNotAvailable();
 // Row 110 "＃ホゲテスト": nothing.
 void CommandNothing();
 // Row 111: any other line.

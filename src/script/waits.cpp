@@ -137,7 +137,7 @@ void ClickPositionHandler(int x, int y) {
 }
 
 void ScrollClickHandler(ScrollLayer layer) {
-  if (waitHooks.stopScroll) waitHooks.stopScroll(layer);
+  waitHooks.stopScroll(layer);
   ScrollClickWaitOf(layer) = 0;
   // The frame step has moved the counter onto the line after the scroll
   // command: the x variable's line, or an empty line when the offsets are
@@ -148,7 +148,7 @@ void ScrollClickHandler(ScrollLayer layer) {
     return;
   }
   int offsetX = 0, offsetY = 0;
-  if (waitHooks.scrollOffset) waitHooks.scrollOffset(layer, offsetX, offsetY);
+  waitHooks.scrollOffset(layer, offsetX, offsetY);
   const ScrollClickTexts texts = ScrollClickTextsOf(layer);
   if (!StoreNumber(xName, offsetX)) {
     ReportError(texts.xUndeclared, xName);

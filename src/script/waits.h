@@ -25,6 +25,12 @@ enum class ScrollLayer { Picture, Figure, Foreground };
 bool ArgumentNumber(std::string_view line, std::int32_t& value, std::string& error);
 bool StoreNumericVariable(std::string_view name, std::int32_t value);
 
+// The layer scrolls' side (defined with the scrolls): the click that ends
+// a scroll's click wait stops it for good (not running, both steps 0, its
+// picture released); the window's place on the scroll picture.
+void StopScrollForClick(ScrollLayer layer);
+void ScrollWindowPosition(ScrollLayer layer, int& x, int& y);
+
 struct WaitHooks {
   // The integer an argument line stands for: its variables substituted,
   // the result evaluated, its leading integer taken.  False with the text
@@ -33,13 +39,10 @@ struct WaitHooks {
   // Stores the value into the numeric variable of that name; false when
   // no numeric variable has that name.
   bool (*storeNumericVariable)(std::string_view name, std::int32_t value) = StoreNumericVariable;
-  // Stops the layer's scroll for good: no longer running, both steps 0,
-  // the scroll picture released.
-  // Empty: there is no scroll to stop.
-  void (*stopScroll)(ScrollLayer layer) = nullptr;
+  // Stops the layer's scroll for good.
+  void (*stopScroll)(ScrollLayer layer) = StopScrollForClick;
   // Where the visible 640x480 window stands on the layer's scroll picture.
-  // Empty: (0, 0).
-  void (*scrollOffset)(ScrollLayer layer, int& x, int& y) = nullptr;
+  void (*scrollOffset)(ScrollLayer layer, int& x, int& y) = ScrollWindowPosition;
 };
 
 extern WaitHooks waitHooks;

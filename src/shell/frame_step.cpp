@@ -6,6 +6,7 @@
 #include "display/animation.h"
 #include "display/compose.h"
 #include "display/layers.h"
+#include "display/small_pictures.h"
 #include "display/surface_set.h"
 #include "display/transitions.h"
 #include "media/movie.h"
@@ -112,6 +113,7 @@ int FrameStep() {
   ChoiceTimerTick();
   PollMedia();
   frameState.textPageHidden = (dialogueBox.hiddenByPlayer && textPage.inUse) ? 1 : 0;
+  UpdateClickMarkVisible();
   PointerTest();
   UpdateCursor();
   if (waitState.halted) return 1;
@@ -125,6 +127,7 @@ int FrameStep() {
 bool EffectStepHasWork() {
   const WaitState& w = waitState;
   if (w.charByCharRunning && !w.charByCharPageWait) return true;
+  if (EffectsMoving()) return true;
   return w.fadeInRunning || w.fadeOutRunning || w.overlapRunning || w.wipeRunning || w.pictureScrollClickWait ||
          w.figureScrollClickWait || w.foregroundScrollClickWait || w.typingGameRunning;
 }

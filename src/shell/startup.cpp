@@ -7,8 +7,11 @@
 #include "display/animation.h"
 #include "display/compose.h"
 #include "display/layers.h"
+#include "display/scroll.h"
+#include "display/small_pictures.h"
 #include "display/surface_set.h"
 #include "display/transitions.h"
+#include "display/wipe.h"
 #include "media/movie.h"
 #include "media/sound.h"
 #include "media/wave_image.h"
@@ -176,6 +179,12 @@ void ResetAllState() {
   foregroundAnimation = ForegroundAnimation{};
   fadeState = FadeState{};
   overlapState = OverlapState{};
+  scrollState = ScrollState{};
+  wipeState = WipeState{};
+  partialPictures = PartialPictureState{};
+  backScreens = BackScreenState{};
+  clickMarkState = ClickMarkState{};
+  pseudoCursor = PseudoCursorState{};
   screenMarks = ScreenMarks{};
   ResetSoundState();
   ReleaseSurfaces();
@@ -257,6 +266,7 @@ int RunProgram(const RunOptions& options) {
   // to the text window.
   InstallChoiceInput();
   inputHooks.toggleTextWindow = ToggleTextWindowHidden;
+  inputHooks.pseudoCursorOn = NormalPseudoCursorOn;
   screenMarks.checkEveryPass = options.composeCheck;
   int code = RunMainLoop(options);
   ReleaseDisplay();

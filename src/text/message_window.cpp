@@ -7,6 +7,7 @@
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/picture_loader.h"
+#include "display/small_pictures.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
 #include "script/choices.h"
@@ -71,14 +72,16 @@ void ResetMessageWindow() {
 }
 
 void EndBlocksAtEmptyLine() {
-  // TODO(click mark): the mark moves to its dialogue position at the end of
-  // a dialogue block, and to (10, 10 + text y) at the end of a text page.
+  // The click mark moves to its own place at the end of a dialogue block,
+  // and below the last line at the end of a text page.
   if (dialogueBox.blockOpen) {
     dialogueBox.blockOpen = 0;
+    ClickMarkToHome();
     if (!dialogueBox.waitOff) waitState.clickWait = 1;
   }
   if (textPage.open) {
     textPage.open = 0;
+    MoveClickMark(10, pageState.textY + 10);
     if (!textPage.waitOff) waitState.clickWait = 1;
   }
 }

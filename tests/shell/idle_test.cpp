@@ -3,6 +3,7 @@
 // loop learns how long it may sleep.
 #include <gtest/gtest.h>
 
+#include "display/animation.h"
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
@@ -85,6 +86,10 @@ TEST_F(IdleTest, TheLoopSleepsUntilSomethingIsDue) {
          waitState.charByCharRunning = waitState.charByCharPageWait = 1;
          frameState.lastAnimationTick = n - 10;
        }, kNothingDue},
+      {"a running figure animation: the next effect tick", [](std::uint32_t n) {
+         figureAnimation.on = 1;
+         frameState.lastAnimationTick = n - 10;
+       }, 31},
       {"a fade long overdue", [](std::uint32_t n) {
          waitState.fadeInRunning = 1;
          frameState.lastAnimationTick = n - 500;
@@ -110,6 +115,7 @@ TEST_F(IdleTest, TheLoopSleepsUntilSomethingIsDue) {
     waitState.clickWait = 1;
     frameState.wakeRequested = 0;
     choiceTimer = ChoiceTimer{};
+    figureAnimation = FigureAnimation{};
     c.set(now);
     EXPECT_EQ(MsUntilDue(), c.due) << c.what;
   }

@@ -1,0 +1,236 @@
+#include "display/scroll.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/sjis_literal.h"
+#include "display/compose.h"
+#include "display/picture_loader.h"
+#include "display/surface_set.h"
+#include "platform/platform.h"
+#include "script/error_reporter.h"
+#include "script/scenario_store.h"
+#include "script/sjis.h"
+#include "script/waits.h"
+#include "shell/wait_state.h"
+#include "vars/references.h"
+
+namespace kb {
+
+ScrollState scrollState;
+
+namespace {
+
+SurfaceId SurfaceOfLayer(LayerId layer) {
+  switch (layer) {
+    case LayerId::figure: return SurfaceId::figure;
+    case LayerId::foreground: return SurfaceId::foreground;
+    default: return SurfaceId::picture;
+  }
+}
+
+LayerId LayerOf(ScrollLayer layer) {
+  switch (layer) {
+    case ScrollLayer::Figure: return LayerId::figure;
+    case ScrollLayer::Foreground: return LayerId::foreground;
+    case ScrollLayer::Picture: break;
+  }
+  return LayerId::picture;
+}
+
+// The rectangle (sx, sy, w, h) of src to (dx, dy) on dest, cut to both
+// surfaces; a plain copy.
+void CopyClipped(Surface& dest, int dx, int dy, const Surface& src, int sx, int sy, int w, int h) {
+  if (sx < 0) { w += sx; dx -= sx; sx = 0; }
+  if (sy < 0) { h += sy; dy -= sy; sy = 0; }
+  if (dx < 0) { w += dx; sx -= dx; dx = 0; }
+  if (dy < 0) { h += dy; sy -= dy; dy = 0; }
+  w = std::min({w, src.width - sx, dest.width - dx});
+  h = std::min({h, src.height - sy, dest.height - dy});
+  if (w <= 0 || h <= 0) return;
+  CopyRect(dest, dx, dy, src, Rect{sx, sy, w, h}, false);
+}
+
+// One distance line: false (reported) when it is missing or does not
+// compute.
+bool ReadDistance(std::string_view missing, int& value) {
+  const std::string_view line = NextLine();
+  if (line.empty()) {
+    ReportError(missing, "");
+    return false;
+  }
+  std::int32_t n = 0;
+  if (!ComputeNumberOrReport(line, line, n)) return false;
+  value = n;
+  return true;
+}
+
+// The picture as a surface in the display's format; false when it cannot
+// be loaded.
+bool LoadScrollPicture(std::string_view name, Surface& out) {
+  RgbImage image;
+  if (IsJpegPicture(name)) {
+    if (LoadJpegBitmap(JpegPicturePath(name), image) != JpegLoad::Drawn) return false;
+  } else if (!LoadBitmapFile(PicturePath(name), image)) {
+    return false;
+  }
+  out.Create(image.width, image.height, displayState.layout);
+  DrawRgbImage(out, 0, 0, image, 0, 0, image.width, image.height);
+  return true;
+}
+
+struct ScrollTexts {
+  std::string_view notScrolling, onlyWhileScrolling;
+};
+
+ScrollTexts TextsOf(LayerId layer) {
+  switch (layer) {
+    case LayerId::figure:
+      return {"人物画面はスクロールしていません"_sj, "＃人物スクロールクリック命令はスクロール中に有効です"_sj};
+    case LayerId::foreground:
+      return {"前景画面はスクロールしていません"_sj, "＃前景スクロールクリック命令はスクロール中に有効です"_sj};
+    default:
+      return {"絵画面はスクロールしていません"_sj, "＃絵スクロールクリック命令はスクロール中に有効です"_sj};
+  }
+}
+
+int& ShownFlagOf(LayerId layer) {
+  switch (layer) {
+    case LayerId::figure: return layerState.figureShown;
+    case LayerId::foreground: return layerState.foregroundShown;
+    default: return layerState.pictureShown;
+  }
+}
+
+int& ClickWaitOf(LayerId layer) {
+  switch (layer) {
+    case LayerId::figure: return waitState.figureScrollClickWait;
+    case LayerId::foreground: return waitState.foregroundScrollClickWait;
+    default: return waitState.pictureScrollClickWait;
+  }
+}
+
+void HandleScroll(LayerId layer) {
+  const std::string_view command = CurrentLine();
+  if (ByteContains(command, "クリック"_sj)) {
+    if (!ScrollOf(layer).active) {
+      const ScrollTexts t = TextsOf(layer);
+      ReportError(t.notScrolling, t.onlyWhileScrolling);
+      return;
+    }
+    ClickWaitOf(layer) = 1;
+    return;
+  }
+  ScrollOf(layer).loop = ByteContains(command, "ループオフ"_sj) ? 0 : 1;
+  StartScroll(layer);
+  ShownFlagOf(layer) = 1;
+  MarkScreenChanged();
+}
+
+// One axis of the wrap: a position before the picture's start comes in
+// from its end, one beyond its end starts again.
+int Wrap(int position, int size) {
+  if (size <= 0) return position;
+  if (position < 0) position = size + position % size;
+  if (position > size) position %= size;
+  return position;
+}
+
+}  // namespace
+
+LayerScroll& ScrollOf(LayerId layer) {
+  switch (layer) {
+    case LayerId::figure: return scrollState.layers[1];
+    case LayerId::foreground: return scrollState.layers[2];
+    default: return scrollState.layers[0];
+  }
+}
+
+void StartScroll(LayerId layer) {
+  LayerScroll& s = ScrollOf(layer);
+  s.picture.Release();
+  const std::string_view name = NextLine();
+  if (!LoadScrollPicture(name, s.picture)) {
+    s.picture.Release();
+    ReportError("スクロールのファイル名が違います"_sj, name);
+    StopScroll(layer);
+    return;
+  }
+  s.width = s.picture.width;
+  s.height = s.picture.height;
+  // A missing or wrong distance leaves the scroll as it was: a running
+  // one goes on, with the new picture.
+  int stepX = 0, stepY = 0;
+  if (!ReadDistance("スクロールの移動距離（Ｘ）が指定されていません"_sj, stepX)) return;
+  s.stepX = stepX;
+  if (!ReadDistance("スクロールの移動距離（Ｙ）が指定されていません"_sj, stepY)) return;
+  s.stepY = stepY;
+  s.x = s.stepX < 0 ? s.width - kScreenWidth : 0;
+  s.y = s.stepY < 0 ? s.height - kScreenHeight : 0;
+  s.active = 1;
+}
+
+void StopScroll(LayerId layer) {
+  LayerScroll& s = ScrollOf(layer);
+  s.active = 0;
+  s.picture.Release();
+}
+
+void StopLayerScroll(LayerId layer) { StopScroll(layer); }
+
+void DrawScrolledLayer(LayerId layer) {
+  const LayerScroll& s = ScrollOf(layer);
+  if (!s.active || !s.picture.Exists()) return;
+  Surface& dest = SurfaceOf(SurfaceOfLayer(layer));
+  const int w = kScreenWidth, h = kScreenHeight;
+  CopyClipped(dest, 0, 0, s.picture, s.x, s.y, w, h);
+  const bool right = s.width < s.x + w, below = s.height < s.y + h;
+  if (right) CopyClipped(dest, s.width - s.x, 0, s.picture, 0, s.y, w, h);
+  if (below) CopyClipped(dest, 0, s.height - s.y, s.picture, s.x, 0, w, h);
+  if (right && below) CopyClipped(dest, s.width - s.x, s.height - s.y, s.picture, 0, 0, w, h);
+}
+
+void RedrawScrolledLayer(LayerId layer) {
+  if (layer != LayerId::topmost) DrawScrolledLayer(layer);
+}
+
+void AdvanceScrolls() {
+  for (LayerScroll& s : scrollState.layers) {
+    if (!s.active) continue;
+    const int oldX = s.x, oldY = s.y;
+    s.x += s.stepX;
+    s.y += s.stepY;
+    if (!s.loop) {
+      int x = s.x < 0 ? 0 : s.x, y = s.y < 0 ? 0 : s.y;
+      if (s.x + kScreenWidth > s.width) x = s.width - kScreenWidth;
+      if (s.y + kScreenHeight > s.height) y = s.height - kScreenHeight;
+      if (x != s.x || y != s.y) {
+        s.x = x;
+        s.y = y;
+        s.stepX = s.stepY = 0;
+      }
+    }
+    s.x = Wrap(s.x, s.width);
+    s.y = Wrap(s.y, s.height);
+    if (s.x != oldX || s.y != oldY) MarkScreenChanged();
+  }
+}
+
+void HandlePictureScroll() { HandleScroll(LayerId::picture); }
+void HandleFigureScroll() { HandleScroll(LayerId::figure); }
+void HandleForegroundScroll() { HandleScroll(LayerId::foreground); }
+
+// The click that ends a scroll's click wait: the scroll stops for good.
+void StopScrollForClick(ScrollLayer layer) {
+  LayerScroll& s = ScrollOf(LayerOf(layer));
+  s.stepX = s.stepY = 0;
+  StopScroll(LayerOf(layer));
+}
+
+void ScrollWindowPosition(ScrollLayer layer, int& x, int& y) {
+  const LayerScroll& s = ScrollOf(LayerOf(layer));
+  x = s.x;
+  y = s.y;
+}
+
+}  // namespace kb
