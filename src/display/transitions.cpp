@@ -145,8 +145,8 @@ void DrawNextLayer(Surface& work, LayerId layer, int shown, SurfaceId surface) {
 
 }  // namespace
 
-PictureSpec ParsePictureSpec(std::string_view line) {
-  PictureSpec spec;
+PictureLine ParsePictureLine(std::string_view line) {
+  PictureLine picture;
   std::size_t i = 0;
   while (std::size_t n = BlankAt(line.substr(i))) i += n;
   // The name ends where an "＃Ｘ（" or "＃Ｙ（" begins; its trailing blanks
@@ -166,12 +166,12 @@ PictureSpec ParsePictureSpec(std::string_view line) {
   }
   // A name that fills the buffer is cut there, and the line then has no
   // coordinates.
-  spec.name = line.substr(start, kept - start);
-  if (kept - start >= decltype(spec.name)::kCapacity) return spec;
+  picture.name = line.substr(start, kept - start);
+  if (kept - start >= decltype(picture.name)::kCapacity) return picture;
   const std::string_view rest = line.substr(end);
-  ReadCoordinate(rest, xOpen, "＃Ｘ の閉じ括弧がありません。"_sj, spec.x, spec.xError);
-  ReadCoordinate(rest, yOpen, "＃Ｙ の閉じ括弧がありません。"_sj, spec.y, spec.yError);
-  return spec;
+  ReadCoordinate(rest, xOpen, "＃Ｘ の閉じ括弧がありません。"_sj, picture.x, picture.xError);
+  ReadCoordinate(rest, yOpen, "＃Ｙ の閉じ括弧がありません。"_sj, picture.y, picture.yError);
+  return picture;
 }
 
 void BlendSurface(Surface& dest, const Surface& src, int percentage) {
@@ -189,23 +189,23 @@ void ReadAllOverlap() {
     const std::string_view line = NextLine();
     if (StartsWith(line, "そのまま"_sj)) continue;
     if (i == 3 && line.empty()) break;
-    const PictureSpec spec = ParsePictureSpec(line);
-    if (!spec.xError.empty()) {
-      ReportError(Format("Ｘの値 %s"_sj, {spec.xError.view()}), line);
+    const PictureLine picture = ParsePictureLine(line);
+    if (!picture.xError.empty()) {
+      ReportError(Format("Ｘの値 %s"_sj, {picture.xError.view()}), line);
       continue;
     }
-    if (!spec.yError.empty()) {
-      ReportError(Format("Ｙの値 %s"_sj, {spec.yError.view()}), line);
+    if (!picture.yError.empty()) {
+      ReportError(Format("Ｙの値 %s"_sj, {picture.yError.view()}), line);
       continue;
     }
     OverlapState::Layer& l = overlapState.layers[i];
-    if (!LoadPictureBitmap(spec.name.view(), l.picture)) {
-      ReportError(kBadNames[i], i < 2 ? spec.name.view() : line);
+    if (!LoadPictureBitmap(picture.name.view(), l.picture)) {
+      ReportError(kBadNames[i], i < 2 ? picture.name.view() : line);
       continue;
     }
     l.replaces = 1;
-    l.x = spec.x;
-    l.y = spec.y;
+    l.x = picture.x;
+    l.y = picture.y;
   }
 }
 

@@ -41,12 +41,12 @@ extern OverlapState overlapState;
 
 // One line of "＃全オーバーラップ" or "＃ワイプ": a name, then optionally
 // "＃Ｘ（式）＃" and "＃Ｙ（式）＃" in either order.
-struct PictureSpec {
+struct PictureLine {
   FixedText<256> name;
   int x = 0, y = 0;
   WorkingText xError, yError;  // empty, or the text to report
 };
-PictureSpec ParsePictureSpec(std::string_view line);
+PictureLine ParsePictureLine(std::string_view line);
 
 // Reads the four argument lines (picture, figure, foreground, topmost):
 // "そのまま" leaves a layer unchanged, an empty fourth line leaves the

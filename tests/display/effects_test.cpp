@@ -263,7 +263,7 @@ TEST_F(EffectsTest, Reports) {
   EXPECT_EQ(foregroundAnimation.random + foregroundAnimation.sound, 0);
 }
 
-TEST_F(EffectsTest, PictureSpecLines) {
+TEST_F(EffectsTest, PictureLineLines) {
   Run("＃変数宣言\nＶ\n\nＶ＝７\n");
   const struct {
     const char* line;
@@ -281,17 +281,17 @@ TEST_F(EffectsTest, PictureSpecLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const PictureSpec spec = ParsePictureSpec(Sjis(c.line));
-    EXPECT_EQ(spec.name.view(), Sjis(c.name));
-    EXPECT_EQ(spec.x, c.x);
-    EXPECT_EQ(spec.y, c.y);
-    EXPECT_EQ(spec.xError.view(), Sjis(c.xError));
-    EXPECT_EQ(spec.yError.view(), Sjis(c.yError));
+    const PictureLine picture = ParsePictureLine(Sjis(c.line));
+    EXPECT_EQ(picture.name.view(), Sjis(c.name));
+    EXPECT_EQ(picture.x, c.x);
+    EXPECT_EQ(picture.y, c.y);
+    EXPECT_EQ(picture.xError.view(), Sjis(c.xError));
+    EXPECT_EQ(picture.yError.view(), Sjis(c.yError));
   }
   // An undeclared name is the error text of the expression.
-  EXPECT_NE(ParsePictureSpec(Sjis("a.bmp＃Ｘ（Ｗ）＃")).xError.view().find("ERR"), std::string_view::npos);
+  EXPECT_NE(ParsePictureLine(Sjis("a.bmp＃Ｘ（Ｗ）＃")).xError.view().find("ERR"), std::string_view::npos);
   // A name of 255 bytes or more is cut and takes no coordinates.
-  const PictureSpec longName = ParsePictureSpec(std::string(300, 'a') + Sjis("＃Ｘ（5）＃"));
+  const PictureLine longName = ParsePictureLine(std::string(300, 'a') + Sjis("＃Ｘ（5）＃"));
   EXPECT_EQ(longName.name.size(), 255u);
   EXPECT_EQ(longName.x, 0);
 }

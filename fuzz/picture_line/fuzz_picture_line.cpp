@@ -48,17 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Scenario lines are texts: none holds a NUL byte.
   std::string_view line(reinterpret_cast<const char*>(data), size);
   line = line.substr(0, line.find('\0'));
-  const kb::PictureSpec spec = kb::ParsePictureSpec(line);
-  const std::string_view name = spec.name.view();
+  const kb::PictureLine picture = kb::ParsePictureLine(line);
+  const std::string_view name = picture.name.view();
   // The name is a piece of the line, never longer than its buffer, and
   // neither starts nor ends with a blank.
   if (name.size() > 255 || line.find(name) == std::string_view::npos) std::abort();
   if (!name.empty() && (IsBlank(name.substr(0, CharLength(name, 0))) || IsBlank(LastChar(name))))
     std::abort();
-  for (const kb::WorkingText* error : {&spec.xError, &spec.yError})
+  for (const kb::WorkingText* error : {&picture.xError, &picture.yError})
     if (!error->empty() && error->size() > kb::kWorkingTextLimit) std::abort();
-  if (!spec.xError.empty() && spec.x != 0) std::abort();
-  if (!spec.yError.empty() && spec.y != 0) std::abort();
+  if (!picture.xError.empty() && picture.x != 0) std::abort();
+  if (!picture.yError.empty() && picture.y != 0) std::abort();
   kb::waitState = kb::WaitState{};
   return 0;
 }
