@@ -38,19 +38,6 @@ LayerId LayerOf(ScrollLayer layer) {
   return LayerId::picture;
 }
 
-// The rectangle (sx, sy, w, h) of src to (dx, dy) on dest, cut to both
-// surfaces; a plain copy.
-void CopyClipped(Surface& dest, int dx, int dy, const Surface& src, int sx, int sy, int w, int h) {
-  if (sx < 0) { w += sx; dx -= sx; sx = 0; }
-  if (sy < 0) { h += sy; dy -= sy; sy = 0; }
-  if (dx < 0) { w += dx; sx -= dx; dx = 0; }
-  if (dy < 0) { h += dy; sy -= dy; dy = 0; }
-  w = std::min({w, src.width - sx, dest.width - dx});
-  h = std::min({h, src.height - sy, dest.height - dy});
-  if (w <= 0 || h <= 0) return;
-  CopyRect(dest, dx, dy, src, Rect{sx, sy, w, h}, false);
-}
-
 // One distance line: false (reported) when it is missing or does not
 // compute.
 bool ReadDistance(std::string_view missing, int& value) {
@@ -86,9 +73,11 @@ struct ScrollTexts {
 ScrollTexts TextsOf(LayerId layer) {
   switch (layer) {
     case LayerId::figure:
-      return {"人物画面はスクロールしていません"_sj, "＃人物スクロールクリック命令はスクロール中に有効です"_sj};
+      return {"人物画面はスクロールしていません"_sj,
+              "＃人物スクロールクリック命令はスクロール中に有効です"_sj};
     case LayerId::foreground:
-      return {"前景画面はスクロールしていません"_sj, "＃前景スクロールクリック命令はスクロール中に有効です"_sj};
+      return {"前景画面はスクロールしていません"_sj,
+              "＃前景スクロールクリック命令はスクロール中に有効です"_sj};
     default:
       return {"絵画面はスクロールしていません"_sj, "＃絵スクロールクリック命令はスクロール中に有効です"_sj};
   }
@@ -183,11 +172,12 @@ void DrawScrolledLayer(LayerId layer) {
   if (!s.active || !s.picture.Exists()) return;
   Surface& dest = SurfaceOf(SurfaceOfLayer(layer));
   const int w = kScreenWidth, h = kScreenHeight;
-  CopyClipped(dest, 0, 0, s.picture, s.x, s.y, w, h);
+  CopyRectClipped(dest, 0, 0, s.picture, Rect{s.x, s.y, w, h}, false);
   const bool right = s.width < s.x + w, below = s.height < s.y + h;
-  if (right) CopyClipped(dest, s.width - s.x, 0, s.picture, 0, s.y, w, h);
-  if (below) CopyClipped(dest, 0, s.height - s.y, s.picture, s.x, 0, w, h);
-  if (right && below) CopyClipped(dest, s.width - s.x, s.height - s.y, s.picture, 0, 0, w, h);
+  if (right) CopyRectClipped(dest, s.width - s.x, 0, s.picture, Rect{0, s.y, w, h}, false);
+  if (below) CopyRectClipped(dest, 0, s.height - s.y, s.picture, Rect{s.x, 0, w, h}, false);
+  if (right && below)
+    CopyRectClipped(dest, s.width - s.x, s.height - s.y, s.picture, Rect{0, 0, w, h}, false);
 }
 
 void RedrawScrolledLayer(LayerId layer) {

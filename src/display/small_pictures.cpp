@@ -76,7 +76,8 @@ void DrawPartial(Surface& target, int n) {
   if (!ShownOf(n)) return;
   const PartialPicture& p = partialPictures.items[static_cast<std::size_t>(n)];
   const Rect frame{(p.frame - 1) * p.frameWidth, 0, p.frameWidth, p.frameHeight};
-  if (frame.x < 0 || p.x < 0 || p.y < 0 || p.x + frame.w > target.width || p.y + frame.h > target.height) return;
+  if (frame.x < 0 || p.x < 0 || p.y < 0 || p.x + frame.w > target.width || p.y + frame.h > target.height)
+    return;
   CopyRect(target, p.x, p.y, SurfaceOf(kPartialSurfaces[n]), frame, true);
 }
 
@@ -97,7 +98,8 @@ void HandleBackScreen(int& on, SurfaceId surface, std::string_view keyword, bool
     return;
   }
   if (topmost && foregroundAnimation.on) {
-    ReportError("前景アニメ使用時には＃最前景裏画面は使えません"_sj, "一度前景アニメをオフしてから使ってください"_sj);
+    ReportError("前景アニメ使用時には＃最前景裏画面は使えません"_sj,
+                "一度前景アニメをオフしてから使ってください"_sj);
     return;
   }
   if (SjisContains(CurrentLine(), "オフ"_sj)) {
@@ -109,23 +111,12 @@ void HandleBackScreen(int& on, SurfaceId surface, std::string_view keyword, bool
   BuildBackScreen();
 }
 
-// A keyed copy of the source rectangle to (x, y), cut to both surfaces.
-void CopyKeyedClipped(Surface& dest, int x, int y, const Surface& src, Rect r) {
-  if (r.x < 0) { r.w += r.x; x -= r.x; r.x = 0; }
-  if (r.y < 0) { r.h += r.y; y -= r.y; r.y = 0; }
-  if (x < 0) { r.w += x; r.x -= x; x = 0; }
-  if (y < 0) { r.h += y; r.y -= y; y = 0; }
-  r.w = std::min({r.w, src.width - r.x, dest.width - x});
-  r.h = std::min({r.h, src.height - r.y, dest.height - y});
-  if (r.w <= 0 || r.h <= 0) return;
-  CopyRect(dest, x, y, src, r, true);
-}
-
 }  // namespace
 
 // --- partial pictures ---------------------------------------------------------
 
-template <int N> void HandlePartialStill() {
+template <int N>
+void HandlePartialStill() {
   PartialPicture& p = partialPictures.items[N];
   LoadPartialPicture(SurfaceOf(kPartialSurfaces[N]), p.x, p.y);
   p.animationOn = 0;
@@ -134,7 +125,8 @@ template <int N> void HandlePartialStill() {
   ComposeScreen();
 }
 
-template <int N> void HandlePartialAnimated() {
+template <int N>
+void HandlePartialAnimated() {
   PartialPicture& p = partialPictures.items[N];
   const std::string_view line = CurrentLine();
   p.random = SjisContains(line, "ランダム"_sj) ? 1 : 0;
@@ -148,12 +140,14 @@ template <int N> void HandlePartialAnimated() {
   ComposeScreen();
 }
 
-template <int N> void HandlePartialOff() {
+template <int N>
+void HandlePartialOff() {
   partialPictures.items[N].animationOn = 0;
   ShownOf(N) = 0;
 }
 
-template <int N> void HandlePartialAnimationOff() {
+template <int N>
+void HandlePartialAnimationOff() {
   partialPictures.items[N].frame = 1;
   partialPictures.items[N].animationOn = 0;
 }
@@ -264,8 +258,8 @@ void HandleClickMark() {
 void UpdateClickMarkVisible() {
   if (!clickMarkState.enabled && !pseudoCursor.clickWait.on) return;
   const WaitState& w = waitState;
-  const int visible = (w.clickWait && !w.backChoiceActive && !w.choiceActive && !w.timeWait && !w.fadeInRunning &&
-                       !w.fadeOutRunning && !w.overlapRunning) ||
+  const int visible = (w.clickWait && !w.backChoiceActive && !w.choiceActive && !w.timeWait &&
+                       !w.fadeInRunning && !w.fadeOutRunning && !w.overlapRunning) ||
                       w.pictureScrollClickWait || w.figureScrollClickWait || w.foregroundScrollClickWait ||
                       w.clickPositionWait;
   if (visible != frameState.clickMarkVisible) MarkScreenChanged();
@@ -291,7 +285,7 @@ void DrawClickMark(Surface& back) {
   const ClickMarkState& m = clickMarkState;
   const Rect frame{(m.frame - 1) * kFrameCellWidth, 0, 80, 80};
   if (frame.x < 0) return;
-  CopyKeyedClipped(back, m.drawX, m.drawY, SurfaceOf(SurfaceId::clickMark), frame);
+  CopyRectClipped(back, m.drawX, m.drawY, SurfaceOf(SurfaceId::clickMark), frame, true);
 }
 
 // --- the pseudo-cursor ----------------------------------------------------------
@@ -330,7 +324,8 @@ void HandlePseudoCursor() {
       return;
     }
     if (!c.normal.on) {
-      ReportError("＃疑似カーソルクリック待ちは、（通常の）＃疑似カーソルを"_sj, "指定した後に設定してください"_sj);
+      ReportError("＃疑似カーソルクリック待ちは、（通常の）＃疑似カーソルを"_sj,
+                  "指定した後に設定してください"_sj);
       return;
     }
     kind = &c.clickWait;
@@ -403,7 +398,7 @@ void DrawPseudoCursor(Surface& back) {
   if (x0 < 0) return;
   const int left = pointerState.lastX - kind->hotX, top = pointerState.lastY - kind->hotY;
   // The cell's own width, so that a cursor never shows its neighbour frame.
-  CopyKeyedClipped(back, left, top, SurfaceOf(surface), Rect{x0, 0, kFrameCellWidth, kFrameCellHeight});
+  CopyRectClipped(back, left, top, SurfaceOf(surface), Rect{x0, 0, kFrameCellWidth, kFrameCellHeight}, true);
 }
 
 }  // namespace kb

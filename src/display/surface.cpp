@@ -139,13 +139,41 @@ void CopyRect(Surface& dest, int x, int y, const Surface& src, const Rect& r, bo
     KeyedCopyRow(dest.Row(y + row) + x * bpp, src.Row(r.y + row) + r.x * bpp, r.w, bpp, src.key);
 }
 
+void CopyRectClipped(Surface& dest, int x, int y, const Surface& src, Rect r, bool useKey) {
+  if (r.x < 0) {
+    r.w += r.x;
+    x -= r.x;
+    r.x = 0;
+  }
+  if (r.y < 0) {
+    r.h += r.y;
+    y -= r.y;
+    r.y = 0;
+  }
+  if (x < 0) {
+    r.w += x;
+    r.x -= x;
+    x = 0;
+  }
+  if (y < 0) {
+    r.h += y;
+    r.y -= y;
+    y = 0;
+  }
+  r.w = std::min({r.w, src.width - r.x, dest.width - x});
+  r.h = std::min({r.h, src.height - r.y, dest.height - y});
+  if (r.w <= 0 || r.h <= 0) return;
+  CopyRect(dest, x, y, src, r, useKey);
+}
+
 void CopyAll(Surface& dest, const Surface& src, bool useKey) {
   CopyRect(dest, 0, 0, src, Rect{0, 0, src.width, src.height}, useKey);
 }
 
 void SurfaceToRgb(const Surface& s, const PixelFormat& f, std::uint8_t* rgb) {
   const RgbConversion conversion = PrepareRgbConversion(f);
-  for (int y = 0; y < s.height; ++y, rgb += static_cast<std::size_t>(s.width) * 3) RowToRgb(s.Row(y), rgb, s.width, conversion);
+  for (int y = 0; y < s.height; ++y, rgb += static_cast<std::size_t>(s.width) * 3)
+    RowToRgb(s.Row(y), rgb, s.width, conversion);
 }
 
 }  // namespace kb

@@ -70,6 +70,10 @@ void FillPixels(Surface& surface, int x, int y, int w, int h, std::uint32_t pixe
 // the source's colour key are skipped.  A rectangle that does not fit both
 // surfaces draws nothing.
 void CopyRect(Surface& dest, int x, int y, const Surface& src, const Rect& srcRect, bool useKey);
+// The part of the src rectangle that lies inside both surfaces, copied to
+// where it falls when the whole rectangle goes to (x, y): a picture partly
+// off the screen, or larger than what it is copied from, shows what fits.
+void CopyRectClipped(Surface& dest, int x, int y, const Surface& src, Rect srcRect, bool useKey);
 // The same with the whole source surface.
 void CopyAll(Surface& dest, const Surface& src, bool useKey);
 

@@ -8,9 +8,9 @@
 #include "base/format.h"
 #include "base/sjis_literal.h"
 #include "display/blend.h"
+#include "display/picture_loader.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
-#include "display/picture_loader.h"
 #include "script/error_reporter.h"
 #include "script/scenario_store.h"
 #include "script/sjis.h"
@@ -43,27 +43,6 @@ void RecreateChoiceFont() {
   if (w.font != kNoFont) DeleteFont(w.font);
   w.font = CreateFont(w.face.view(), kChoiceFontHeight);
   if (w.font == kNoFont) w.font = CreateFont(kChoiceFallbackFace, kChoiceFontHeight);
-}
-
-// A copy cut to both surfaces, so that a window partly off the screen (or
-// larger than the surface its text is drawn in) still shows what fits.
-void CopyClipped(Surface& dest, int x, int y, const Surface& src, Rect r, bool useKey) {
-  r.w = std::min(r.w, src.width - r.x);
-  r.h = std::min(r.h, src.height - r.y);
-  if (x < 0) {
-    r.x -= x;
-    r.w += x;
-    x = 0;
-  }
-  if (y < 0) {
-    r.y -= y;
-    r.h += y;
-    y = 0;
-  }
-  r.w = std::min(r.w, dest.width - x);
-  r.h = std::min(r.h, dest.height - y);
-  if (r.w <= 0 || r.h <= 0) return;
-  CopyRect(dest, x, y, src, r, useKey);
 }
 
 // Draws the answer lines after the command into choiceText and measures
@@ -326,13 +305,14 @@ void ComposeTextChoice(Surface& back, int translucency) {
       left += 2 * (w.columnWidth + w.columnGap);
     else if (n >= rows + 1)
       left += w.columnWidth + w.columnGap;
-    CopyClipped(back, left, w.y + m + w.rowHeight * row, bar, Rect{0, 0, w.columnWidth, w.rowHeight}, false);
+    CopyRectClipped(back, left, w.y + m + w.rowHeight * row, bar, Rect{0, 0, w.columnWidth, w.rowHeight},
+                    false);
   } else if (n > 0) {
-    CopyClipped(back, w.x + m, w.y + m + w.rowHeight * (n - 1), bar, Rect{0, 0, w.width - 2 * m, w.rowHeight},
-                false);
+    CopyRectClipped(back, w.x + m, w.y + m + w.rowHeight * (n - 1), bar,
+                    Rect{0, 0, w.width - 2 * m, w.rowHeight}, false);
   }
 
-  CopyClipped(back, w.x, w.y, SurfaceOf(SurfaceId::choiceText), Rect{0, 0, w.width, w.height}, true);
+  CopyRectClipped(back, w.x, w.y, SurfaceOf(SurfaceId::choiceText), Rect{0, 0, w.width, w.height}, true);
   if (w.inDialogueBox) CopyAll(back, SurfaceOf(SurfaceId::dialogueFrame), true);
 }
 

@@ -163,25 +163,6 @@ void EndExercise() {
   g.timing = 0;
 }
 
-// A copy cut to both surfaces, so that a window wider than the screen
-// shows what fits.
-void CopyClipped(Surface& dest, int x, int y, const Surface& src, Rect r) {
-  if (x < 0) {
-    r.x -= x;
-    r.w += x;
-    x = 0;
-  }
-  if (y < 0) {
-    r.y -= y;
-    r.h += y;
-    y = 0;
-  }
-  r.w = std::min({r.w, src.width - r.x, dest.width - x});
-  r.h = std::min({r.h, src.height - r.y, dest.height - y});
-  if (r.w <= 0 || r.h <= 0) return;
-  CopyRect(dest, x, y, src, r, true);
-}
-
 }  // namespace
 
 void ResetTypingGame() {
@@ -249,13 +230,13 @@ void DrawTyping(Surface& back) {
            RgbToPixel(kSequenceR, kSequenceG, kSequenceB), true, RgbToPixel(255, 255, 255));
   DrawText(TargetOf(text), g.font, g.sequenceX, kSequenceY, sequence.substr(0, typed),
            RgbToPixel(kTypedR, kTypedG, kTypedB));
-  CopyClipped(back, g.windowX, g.windowY, text, Rect{0, 0, g.windowWidth, g.windowHeight});
+  CopyRectClipped(back, g.windowX, g.windowY, text, Rect{0, 0, g.windowWidth, g.windowHeight}, true);
 }
 
 void PlayTypingSoundByName(std::string_view path) {
   // The simple playback's own trace would not say "memory"; this one does.
-  Trace("sound", {TraceField::Utf8("op", "play"), TraceField::Utf8("by", "typing"), TraceField::Text("file", path),
-                  TraceField("memory", 0)});
+  Trace("sound", {TraceField::Utf8("op", "play"), TraceField::Utf8("by", "typing"),
+                  TraceField::Text("file", path), TraceField("memory", 0)});
   PlaySimpleSound(path, kSoundAsync);
 }
 
