@@ -71,14 +71,6 @@ class DecodedMusic final : public MusicVoice {
     return done;
   }
 
-  void Stop() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ended_ = true;
-  }
-  bool Ended() const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ended_;
-  }
 
  private:
   // Fills pending_ with the next resampled frames; false at the end.
@@ -122,7 +114,6 @@ class DecodedMusic final : public MusicVoice {
     if (made > 0) pending_.insert(pending_.end(), block.begin(), block.begin() + made * 2);
   }
 
-  mutable std::mutex mutex_;
   AVFormatContext* format_ = nullptr;
   AVCodecContext* decoder_ = nullptr;
   SwrContext* resampler_ = nullptr;
@@ -133,7 +124,6 @@ class DecodedMusic final : public MusicVoice {
   std::size_t taken_ = 0;
   bool inputEnded_ = false;
   bool flushed_ = false;
-  bool ended_ = false;
 };
 
 }  // namespace

@@ -73,21 +73,11 @@ class MidiMusic final : public MusicVoice {
     return frames;
   }
 
-  void Stop() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ended_ = true;
-  }
-  bool Ended() const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ended_;
-  }
 
  private:
-  mutable std::mutex mutex_;
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   fluid_player_t* player_ = nullptr;
-  bool ended_ = false;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 // the mixer.  Files are game paths (CP932, resolved inside the game folder).
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,11 +33,23 @@ std::optional<WaveData> DecodeWaveBytes(std::span<const std::uint8_t> bytes);
 class MusicVoice : public Voice {
  public:
   // Silences it for good.
-  virtual void Stop() = 0;
+  void Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+  }
   // True once it has played to its end or was stopped.
-  virtual bool Ended() const = 0;
+  bool Ended() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ended_;
+  }
   bool Finished() const override { return Ended(); }
   void Detach() override { Stop(); }
+
+ protected:
+  // Taken by Mix on the audio thread and by the calls above; ended_ is set
+  // by Mix when the music runs out.
+  mutable std::mutex mutex_;
+  bool ended_ = false;
 };
 
 enum class MusicError {
