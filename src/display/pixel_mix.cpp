@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "display/pixel_rows.h"
+
 namespace kb {
 namespace {
 
@@ -93,16 +95,7 @@ void Blend24(Surface& dest, const Surface& src, int k, std::uint32_t key) {
 }
 
 void Copy32(Surface& dest, const Surface& src, std::uint32_t key) {
-  const int bpp = dest.bytesPerPixel;
-  for (int y = 0; y < dest.height; ++y) {
-    std::uint8_t* d = dest.Row(y);
-    const std::uint8_t* s = src.Row(y);
-    for (int x = 0; x < dest.width; ++x, d += bpp, s += bpp) {
-      const std::uint32_t p = bpp == 2 ? static_cast<std::uint32_t>(s[0] | s[1] << 8)
-                                       : static_cast<std::uint32_t>(s[0] | s[1] << 8 | s[2] << 16);
-      if (p != key) std::memcpy(d, s, static_cast<std::size_t>(bpp));
-    }
-  }
+  for (int y = 0; y < dest.height; ++y) KeyedCopyRow(dest.Row(y), src.Row(y), dest.width, dest.bytesPerPixel, key);
 }
 
 }  // namespace
@@ -124,12 +117,11 @@ void BlendPixels(Surface& dest, const Surface& src, int k, std::uint32_t keyPixe
     Copy32(dest, src, keyPixel);
     return;
   }
-  if (dest.bytesPerPixel == 3) {
+  if (dest.bytesPerPixel == 3)
     Blend24(dest, src, k, keyPixel);
-    return;
-  }
-  Blend16(dest, src, k, static_cast<std::uint16_t>(keyPixel),
-          static_cast<std::uint16_t>(HalvingMask(dest.layout)));
+  else
+    Blend16(dest, src, k, static_cast<std::uint16_t>(keyPixel), static_cast<std::uint16_t>(HalvingMask(dest.layout)));
+  CountPixelBytes(static_cast<std::uint64_t>(dest.height) * static_cast<std::uint64_t>(dest.pitch));
 }
 
 void CrossfadePixels(Surface& dest, const Surface& old, const Surface& fresh, int level) {
@@ -137,7 +129,7 @@ void CrossfadePixels(Surface& dest, const Surface& old, const Surface& fresh, in
   const std::size_t rowBytes =
       static_cast<std::size_t>(dest.width) * static_cast<std::size_t>(dest.bytesPerPixel);
   if (level == 0) {
-    for (int y = 0; y < dest.height; ++y) std::memcpy(dest.Row(y), old.Row(y), rowBytes);
+    for (int y = 0; y < dest.height; ++y) CopyRow(dest.Row(y), old.Row(y), static_cast<int>(rowBytes));
     return;
   }
   // Every field is halved on its own: in 16-bit mode the channel fields,
@@ -169,6 +161,7 @@ void CrossfadePixels(Surface& dest, const Surface& old, const Surface& fresh, in
       std::memcpy(d + i * 8, &v, n);
     }
   }
+  CountPixelBytes(static_cast<std::uint64_t>(dest.height) * rowBytes);
 }
 
 }  // namespace kb

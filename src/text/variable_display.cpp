@@ -78,7 +78,8 @@ void DeleteVariableDisplayFont() {
 void RedrawVariableDisplay() {
   VariableDisplay& d = variableDisplay;
   if (!d.on) return;
-  MarkScreenChanged();
+  // The line that asked for it, or the composition that draws it, shows
+  // the result: nothing to mark here.
   DeleteVariableDisplayFont();
   d.font = CreateFont(d.face.view(), kVariableDisplayFontHeight);
   if (d.font == kNoFont) d.font = CreateFont("ＭＳ ゴシック"_sj, kVariableDisplayFontHeight);

@@ -1,6 +1,8 @@
 // The demo game plays through from start to end without an error page.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -44,6 +46,8 @@ TEST(DemoGame, PlaysThroughWithoutAnErrorPage) {
 // frames at the same moments as composing every pass (which also checks
 // each unmarked pass).
 TEST(DemoGame, ShowsTheSameFramesWhetherOrNotEveryPassComposes) {
+  // In the suite's compose-check pass both runs would compose every pass.
+  if (std::getenv("KB_COMPOSE_CHECK")) GTEST_SKIP() << "both runs would compose every pass";
   auto marked = kbtest::RunHeadless(DemoCopy()->path(), DemoScript());
   auto every = kbtest::RunHeadless(DemoCopy()->path(), DemoScript(), {"--compose-check"});
   EXPECT_EQ(every.exitCode, 0) << every.stderrText;

@@ -321,36 +321,23 @@ TEST(Window, TypesAnExerciseOnTheKeyboard) {
   kbtest::TempFolder work("kbwin");
   XServer x(work.path());
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  const std::string trace = work.path() + "/trace.jsonl";
-  std::string run = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy " + kbtest::GameExecutable() +
-                    " --trace " + trace + " " + game.path() + " >" + work.path() + "/log 2>&1 & echo $! >" +
-                    work.path() + "/gamepid";
-  std::system(run.c_str());
-  const std::string pid = ReadFile(work.path() + "/gamepid");
+  WindowedGame run(x, work.path(), game.path());
   // The keys, again until the game has taken them all (keys sent before
-  // its window opened are lost, wrong ones only sound the miss).
-  bool done = false;
-  for (int attempt = 0; attempt < 40 && !done; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    std::system(("DISPLAY=" + x.display() +
-                 " xdotool mousemove 512 384 key minus semicolon backslash a >/dev/null 2>&1")
-                    .c_str());
-    for (const auto& e : kbtest::ParseTrace(ReadFile(trace)))
-      if (e.ev == "error" && e.Text("detail") == "＃印終") done = true;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  std::system(("kill -TERM " + pid).c_str());
-  for (int i = 0; i < 100 && ReadFile(trace).find("\"ev\":\"exit\"") == std::string::npos; ++i)
+  // its window opened are lost, wrong ones only sound the miss); the
+  // mistake after the exercises says they ended.
+  ASSERT_TRUE(run.WaitForEvents("error", 1, [&] { run.X("mousemove 512 384 key minus semicolon backslash a"); }))
+      << "the exercises did not end; game log: " << run.Log();
+  EXPECT_EQ(run.Events("error").front().Text("detail"), "＃印終");
+  auto typingSounds = [&](const std::string& op) {
+    int n = 0;
+    for (const auto& e : run.Events("sound")) n += e.Text("by") == "typing" && e.Text("op") == op;
+    return n;
+  };
+  // The end of the last sound comes back from the audio thread.
+  for (int i = 0; i < 100 && typingSounds("close") == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_TRUE(done) << "the exercises did not end; game log: " << ReadFile(work.path() + "/log");
-  int plays = 0, closes = 0;
-  for (const auto& e : kbtest::ParseTrace(ReadFile(trace))) {
-    if (e.ev != "sound" || e.Text("by") != "typing") continue;
-    plays += e.Text("op") == "play";
-    closes += e.Text("op") == "close";
-  }
-  EXPECT_GE(plays, 4);
-  EXPECT_GE(closes, 1);
+  EXPECT_GE(typingSounds("play"), 4);
+  EXPECT_GE(typingSounds("close"), 1);
 }
 
 TEST(Window, TypedTextReachesTheVariableThroughTheInputBox) {
@@ -365,23 +352,18 @@ TEST(Window, TypedTextReachesTheVariableThroughTheInputBox) {
   kbtest::TempFolder work("kbwin");
   XServer x(work.path());
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  const std::string trace = work.path() + "/trace.jsonl";
-  std::system(("DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy " + kbtest::GameExecutable() + " --trace " +
-               trace + " " + game.path() + " >" + work.path() + "/log 2>&1 & echo $! >" + work.path() + "/gamepid")
-                  .c_str());
-  const std::string pid = ReadFile(work.path() + "/gamepid");
-  // Typing starts once the box is open and the window is there.
-  for (int i = 0; i < 100 && ReadFile(trace).find("\"textinput\"") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  std::system(("DISPLAY=" + x.display() + " xdotool mousemove 512 384 sleep 0.2 type --delay 30 hanako").c_str());
-  std::system(("DISPLAY=" + x.display() + " xdotool key Return").c_str());
+  WindowedGame run(x, work.path(), game.path());
+  ASSERT_TRUE(run.WaitForEvents("textinput", 1)) << "the input box did not open; game log: " << run.Log();
+  // Typed again while the keys are lost (the window not yet mapped or
+  // focused), until the box reports its text.
+  for (int attempt = 0; attempt < 5 && run.Events("textinput").size() < 2; ++attempt) {
+    run.X("mousemove 512 384 sleep 0.2 type --delay 30 hanako");
+    run.X("key Return");
+    run.WaitForEvents("textinput", 2);
+  }
   for (int i = 0; i < 100 && !game.Exists("x.dat"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_NE(game.ReadBytes("x.dat").find(kbtest::Sjis("名前\r\nhanako\r\n")), std::string::npos)
-      << "game log: " << ReadFile(work.path() + "/log");
-  for (int i = 0; i < 50 && ReadFile(trace).find("\"ev\":\"exit\"") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::system(("kill -TERM " + pid + " 2>/dev/null").c_str());
+      << "game log: " << run.Log();
 }
 
 }  // namespace
