@@ -1,6 +1,8 @@
 #include "media/simple_sound.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/clip_voice.h"
 #include "platform/platform.h"
@@ -17,6 +19,10 @@ struct SimpleChannel {
   std::string by;  // who started it, for the trace ("" untraced)
 };
 SimpleChannel channel;
+// The last file that could not be played (no sound output, or not a wave
+// the reader knows).  The media poll asks for the looping sound again on
+// every idle turn; it is not read and decoded again until a stop.
+std::string unplayable;
 
 void TraceSound(std::string_view op, std::string_view by, std::string_view file) {
   if (by.empty()) return;
@@ -40,14 +46,19 @@ std::string SimpleSoundFile() { return SimpleSoundPlaying() ? channel.file : std
 
 bool PlaySimpleSound(std::string_view cp932Path, unsigned flags, std::string_view traceBy) {
   if (cp932Path.empty()) {
+    unplayable.clear();
     StopChannel();
     return true;
   }
   if ((flags & kSoundNoStop) && SimpleSoundPlaying()) return false;
   StopChannel();
-  std::optional<WaveData> wave = LoadWaveFile(cp932Path);
+  if (cp932Path == unplayable) return false;
   std::shared_ptr<Mixer> mixer = GetPlatform().Audio();
-  if (!wave || !mixer) return false;
+  std::optional<WaveData> wave = mixer ? LoadWaveFile(cp932Path) : std::nullopt;
+  if (!wave) {
+    unplayable = std::string(cp932Path);
+    return false;
+  }
   auto voice = std::make_shared<ClipVoice>(wave->format, std::move(wave->pcm), (flags & kSoundLoop) != 0);
   if (!mixer->Add(voice)) return false;
   channel.voice = std::move(voice);
