@@ -80,14 +80,4 @@ void HandleAnimationSpeed();              // "＃アニメスピード"
 // defines it.
 bool OneShotWavePlaying();
 
-// The effect step's other movers, each defined by the code that owns its
-// state: the four partial-picture animations, the bouncing click mark,
-// the back-screen pseudo-cursor and the pseudo-cursor, and the picture,
-// figure and foreground scrolls (in that order).
-void AdvancePartialAnimations();
-void AdvanceClickMark();
-void AdvanceBackScreenCursor();
-void AdvancePseudoCursor();
-void AdvanceScrolls();
-
 }  // namespace kb

@@ -70,8 +70,7 @@ void DrawForegroundLayer(Surface& target);  // the foreground (or its animation 
 void DrawTopmostLayer(Surface& target);     // the topmost layer, unless the text page is hidden
 
 // Steps drawn from the state of other parts of the game.  Each is defined
-// by the code that owns that state; compose_pending.cpp holds the ones
-// whose state does not exist yet, which draw nothing.
+// by the code that owns that state.
 void DrawPartialPictures(Surface& back);   // step 2: "＃部分絵１", "＃部分絵２"
 void DrawPartialFigures(Surface& target);  // end of the figure group: "＃部分人物１", "＃部分人物２"
 // A scrolling layer redraws its surface from its scroll bitmap before it

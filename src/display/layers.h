@@ -62,8 +62,7 @@ void HandleTranslucencySwitch();  // "＃半透明", "＃半透明オフ"
 void HandleMaskColour();          // "＃マスクＲＧＢ"
 
 // What the layer commands ask of the scrolls and the text
-// page.  Each is defined by the code that owns that state (see
-// compose_pending.cpp for those not built yet).
+// page.  Each is defined by the code that owns that state.
 void StopLayerScroll(LayerId layer);
 // "＃最前景" takes the topmost layer back from the screen text: the text
 // page no longer uses it and its darkening is switched off.

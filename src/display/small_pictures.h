@@ -75,6 +75,14 @@ bool NormalPseudoCursorOn();
 // Whether a tick of the effect step would move one of these pictures.
 bool SmallPicturesMoving();
 
+// Their movers in the effect step: the four partial-picture animations,
+// the bouncing click mark, the back-screen pseudo-cursor and the
+// pseudo-cursor.
+void AdvancePartialAnimations();
+void AdvanceClickMark();
+void AdvanceBackScreenCursor();
+void AdvancePseudoCursor();
+
 // Command handlers.
 template <int N> void HandlePartialStill();          // "＃部分絵１" … "＃部分人物２"
 template <int N> void HandlePartialAnimated();       // "＃部分アニメ絵１" …

@@ -11,6 +11,7 @@
 #include "display/picture_loader.h"
 #include "display/pixel_mix.h"
 #include "display/surface_set.h"
+#include "display/wipe.h"
 #include "platform/platform.h"
 #include "script/error_reporter.h"
 #include "script/scenario_store.h"

@@ -81,9 +81,4 @@ void HandleAllOverlap();              // "＃全オーバーラップ"
 void HandleFadeOut();                 // "＃フェードアウト"
 void HandleFadeIn();                  // "＃フェードイン"
 
-// The wipe's step of the effect step and its drawing over the old screen,
-// defined by the wipe code.
-void WipeTick();
-void DrawWipeStep(Surface& back);
-
 }  // namespace kb

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "base/fixed_text.h"
+#include "display/surface.h"
 
 namespace kb {
 
@@ -22,6 +23,11 @@ struct WipeState {
 };
 
 extern WipeState wipeState;
+
+// The wipe's step of the effect step, and its drawing over the old screen
+// (composition step 7).
+void WipeTick();
+void DrawWipeStep(Surface& back);
 
 // Command handlers: "＃ワイプパターン" and "＃ワイプ", and the table's
 // handler of every line that begins with "＃ワイプ", which picks one.
