@@ -153,8 +153,11 @@ PictureLine ParsePictureLine(std::string_view line) {
   // The name ends where an "＃Ｘ（" or "＃Ｙ（" begins; its trailing blanks
   // are dropped.
   const std::string_view xOpen = "＃Ｘ（"_sj, yOpen = "＃Ｙ（"_sj;
+  constexpr std::size_t kCapacity = decltype(picture.name)::kCapacity;
   const std::size_t start = i;
-  std::size_t end = i, kept = i;
+  // `fits` is where the name ends when it must be cut to the buffer: the
+  // last whole character that fits, its trailing blanks dropped too.
+  std::size_t end = i, kept = i, fits = i;
   while (end < line.size()) {
     const std::string_view rest = line.substr(end);
     if (StartsWith(rest, xOpen) || StartsWith(rest, yOpen)) break;
@@ -163,12 +166,14 @@ PictureLine ParsePictureLine(std::string_view line) {
                              : IsSjisLeadByte(static_cast<unsigned char>(rest[0])) && rest.size() > 1 ? 2
                                                                                                       : 1;
     end += step;
-    if (!blank) kept = end;
+    if (blank) continue;
+    kept = end;
+    if (kept - start <= kCapacity) fits = kept;
   }
   // A name that fills the buffer is cut there, and the line then has no
   // coordinates.
-  picture.name = line.substr(start, kept - start);
-  if (kept - start >= decltype(picture.name)::kCapacity) return picture;
+  picture.name = line.substr(start, (kept - start <= kCapacity ? kept : fits) - start);
+  if (kept - start >= kCapacity) return picture;
   const std::string_view rest = line.substr(end);
   ReadCoordinate(rest, xOpen, "＃Ｘ の閉じ括弧がありません。"_sj, picture.x, picture.xError);
   ReadCoordinate(rest, yOpen, "＃Ｙ の閉じ括弧がありません。"_sj, picture.y, picture.yError);

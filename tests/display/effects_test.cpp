@@ -294,6 +294,10 @@ TEST_F(EffectsTest, PictureLineLines) {
   const PictureLine longName = ParsePictureLine(std::string(300, 'a') + Sjis("＃Ｘ（5）＃"));
   EXPECT_EQ(longName.name.size(), 255u);
   EXPECT_EQ(longName.x, 0);
+  // Cut where a blank stands, the name loses its trailing blanks as an
+  // uncut one does.
+  const PictureLine cutAtBlank = ParsePictureLine(std::string(250, 'a') + Sjis("　 　") + std::string(10, 'b'));
+  EXPECT_EQ(cutAtBlank.name.view(), std::string(250, 'a'));
 }
 
 }  // namespace
