@@ -12,9 +12,9 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/sound_files.h"
 
 namespace kb {
@@ -128,18 +128,15 @@ class DecodedMusic final : public MusicVoice {
 
 }  // namespace
 
-std::shared_ptr<MusicVoice> OpenDecodedMusic(std::string_view cp932Path, MusicError& error) {
+// The compressed-music entry of the FFmpeg module: the file is known to
+// exist.
+std::shared_ptr<MusicVoice> OpenFfmpegMusic(const std::string& hostPath, MusicError& error) {
   // A file that cannot be played is the caller's failure to report, not
   // the library's to print.
   static std::once_flag quiet;
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-  const std::optional<std::string> host = ResolveGamePath(cp932Path, true);
-  if (!host || ProbeGamePath(cp932Path) != PathKind::File) {
-    error = MusicError::NotFound;
-    return nullptr;
-  }
   auto music = std::make_shared<DecodedMusic>();
-  if (!music->Open(*host)) {
+  if (!music->Open(hostPath)) {
     error = MusicError::BadFile;
     return nullptr;
   }

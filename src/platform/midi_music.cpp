@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/files.h"
-#include "platform/sound_files.h"
+#include "platform/codec_modules.h"
 
 namespace kb {
 namespace {
@@ -73,16 +72,13 @@ class MidiMusic final : public MusicVoice {
     return frames;
   }
 
-
  private:
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   fluid_player_t* player_ = nullptr;
 };
 
-}  // namespace
-
-std::string FindSoundFont() {
+std::string FindFluidSynthSoundFont() {
   SilenceLogOnce();
   if (const char* chosen = std::getenv("KATARIBEDORI_SOUNDFONT"); chosen && *chosen)
     return Readable(chosen) ? chosen : "";
@@ -91,21 +87,23 @@ std::string FindSoundFont() {
   return "";
 }
 
-std::shared_ptr<MusicVoice> OpenMidiMusic(std::string_view cp932Path, MusicError& error) {
-  const std::optional<std::string> host = ResolveGamePath(cp932Path, true);
-  if (!host || ProbeGamePath(cp932Path) != PathKind::File) {
-    error = MusicError::NotFound;
-    return nullptr;
-  }
-  const std::string soundFont = FindSoundFont();
+// The file is known to exist.
+std::shared_ptr<MusicVoice> OpenFluidSynthMidi(const std::string& hostPath, MusicError& error) {
+  const std::string soundFont = FindFluidSynthSoundFont();
   if (soundFont.empty()) {
     error = MusicError::NoSoundFont;
     return nullptr;
   }
   auto music = std::make_shared<MidiMusic>();
-  error = music->Open(*host, soundFont);
+  error = music->Open(hostPath, soundFont);
   if (error != MusicError::None) return nullptr;
   return music;
 }
 
+}  // namespace
 }  // namespace kb
+
+extern "C" [[gnu::visibility("default")]] const kb::FluidSynthModule* kataribedori_fluidsynth_module() {
+  static const kb::FluidSynthModule module{kb::OpenFluidSynthMidi, kb::FindFluidSynthSoundFont};
+  return &module;
+}

@@ -17,6 +17,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/codec_modules.h"
 #include "platform/files.h"
 #include "platform/mixer.h"
 #include "platform/platform.h"
@@ -132,9 +133,10 @@ AVPixelFormat OutputFormat(MoviePixels pixels) {
   return AV_PIX_FMT_NONE;
 }
 
-}  // namespace
+// One movie's decoding state, set up step by step.
+struct MoviePlayback {
+  using FrameResult = MovieDecoder::FrameResult;
 
-struct MovieDecoder::Impl {
   // Set-up.
   AVFormatContext* format = nullptr;
   AVIOContext* io = nullptr;
@@ -176,7 +178,7 @@ struct MovieDecoder::Impl {
   std::uint32_t lastPlayedTick = 0;  // … and the tick count then
   std::vector<std::int16_t> soundOut;
 
-  ~Impl() { Release(); }
+  ~MoviePlayback() { Release(); }
 
   void Release() {
     if (voice && mixer) mixer->Remove(voice.get());
@@ -527,25 +529,40 @@ struct MovieDecoder::Impl {
   }
 };
 
-MovieDecoder::MovieDecoder() : impl_(std::make_unique<Impl>()) {
+class FfmpegMovie final : public MovieBackend {
+ public:
+  MovieSetupStep Open(std::string_view cp932Path, MoviePixels pixels) override {
+    const MovieSetupStep step = playback_.Open(cp932Path, pixels);
+    if (step != MovieSetupStep::Done) playback_.Release();
+    return step;
+  }
+  bool IsOpen() const override { return playback_.format != nullptr; }
+  void Start() override { playback_.Start(); }
+  MovieDecoder::FrameResult Update(std::uint8_t* pixels, int pitch) override {
+    return playback_.Update(pixels, pitch);
+  }
+  std::uint32_t MsUntilNextFrame() override { return playback_.MsUntilNextFrame(); }
+  void Stop() override { playback_.Stop(); }
+  void Close() override { playback_.Release(); }
+
+ private:
+  MoviePlayback playback_;
+};
+
+std::unique_ptr<MovieBackend> NewFfmpegMovie() {
   // A damaged movie is played as far as it goes; the decoders' complaints
   // about it are of no use to a player.
   av_log_set_level(AV_LOG_FATAL);
+  return std::make_unique<FfmpegMovie>();
 }
-MovieDecoder::~MovieDecoder() = default;
 
-MovieSetupStep MovieDecoder::Open(std::string_view cp932Path, MoviePixels pixels) {
-  const MovieSetupStep step = impl_->Open(cp932Path, pixels);
-  if (step != MovieSetupStep::Done) impl_->Release();
-  return step;
-}
-bool MovieDecoder::IsOpen() const { return impl_->format != nullptr; }
-void MovieDecoder::Start() { impl_->Start(); }
-MovieDecoder::FrameResult MovieDecoder::Update(std::uint8_t* pixels, int pitch) {
-  return impl_->Update(pixels, pitch);
-}
-std::uint32_t MovieDecoder::MsUntilNextFrame() { return impl_->MsUntilNextFrame(); }
-void MovieDecoder::Stop() { impl_->Stop(); }
-void MovieDecoder::Close() { impl_->Release(); }
+}  // namespace
+
+std::shared_ptr<MusicVoice> OpenFfmpegMusic(const std::string& hostPath, MusicError& error);
 
 }  // namespace kb
+
+extern "C" [[gnu::visibility("default")]] const kb::FfmpegModule* kataribedori_ffmpeg_module() {
+  static const kb::FfmpegModule module{kb::NewFfmpegMovie, kb::OpenFfmpegMusic};
+  return &module;
+}

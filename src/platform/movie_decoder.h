@@ -16,6 +16,8 @@
 
 namespace kb {
 
+class MovieBackend;
+
 // The set-up steps, in the order a movie is set up; Open answers the first
 // that failed.  Where each step stands in the decoder:
 //   CreateStream      the demuxer's context
@@ -85,8 +87,8 @@ class MovieDecoder {
   void Close();
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  // The decoder proper, from the FFmpeg module, loaded on the first Open.
+  std::unique_ptr<MovieBackend> backend_;
 };
 
 }  // namespace kb

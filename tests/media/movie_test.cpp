@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -182,6 +183,31 @@ TEST(Movie, MissingFilesAndFilesThatAreNoMovies) {
                                              "プライマリビデオストリームを追加できませんでした！"}));
   EXPECT_TRUE(run.Events("movie").empty());
   EXPECT_EQ(errors[1].Number("line"), 11);
+}
+
+// The decoder is a module loaded when the first movie plays: a game that
+// shows none never loads it, and a program whose module is missing fails
+// the movie's first set-up step, says why, and goes on.
+TEST(Movie, TheDecoderModuleIsLoadedOnlyForAMovie) {
+  TempFolder bin;
+  const std::string alone = bin.path() + "/kataribedori";
+  std::filesystem::copy_file(kbtest::GameExecutable(), alone);
+  TempFolder game;
+  QuietGame(game, "＃クリック待ち\n＃ムービー\nbars.mpg\n＃続き\n");
+  std::filesystem::copy_file(kDemoMovie, game.path() + "/bars.mpg");
+
+  auto before = kbtest::RunHeadlessProgram(alone, game.path(), "wait\n");
+  ASSERT_EQ(before.exitCode, 0) << before.stderrText;
+  EXPECT_EQ(before.stderrText, "");
+
+  auto run = kbtest::RunHeadlessProgram(alone, game.path(), "wait\nclick 1 1\nwait\n");
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+  EXPECT_NE(run.stderrText.find("kataribedori-ffmpeg.so cannot be loaded"), std::string::npos) << run.stderrText;
+  std::vector<std::string> boxes;
+  for (const auto& e : run.Events("messagebox"))
+    if (e.Text("caption") == "FATAL ERROR") boxes.push_back(e.Text("text"));
+  EXPECT_EQ(boxes, std::vector<std::string>{"IAMMultimediaインターフェイスを取得できませんでした！"});
+  EXPECT_TRUE(run.Events("movie").empty());
 }
 
 TEST(Movie, ContainersOldAndNew) {

@@ -223,6 +223,11 @@ std::string GameExecutable() { return KB_GAME_EXECUTABLE; }
 
 RunResult RunHeadless(const std::string& gameFolder, const std::string& script,
                       const std::vector<std::string>& extraArgs) {
+  return RunHeadlessProgram(GameExecutable(), gameFolder, script, extraArgs);
+}
+
+RunResult RunHeadlessProgram(const std::string& executable, const std::string& gameFolder,
+                             const std::string& script, const std::vector<std::string>& extraArgs) {
   // The run's files live in a folder of their own, never in the game's.
   auto files = std::make_shared<TempFolder>("kbrun");
   const std::string& base = files->path();
@@ -233,7 +238,7 @@ RunResult RunHeadless(const std::string& gameFolder, const std::string& script,
     std::ofstream out(scriptPath, std::ios::binary);
     out << script;
   }
-  std::string cmd = Quote(GameExecutable()) + " --headless --script " + Quote(scriptPath) + " --trace " +
+  std::string cmd = Quote(executable) + " --headless --script " + Quote(scriptPath) + " --trace " +
                     Quote(tracePath) + " --shots " + Quote(base + "/shots");
   for (const std::string& a : extraArgs) cmd += " " + Quote(a);
   // The suite's second pass: every waiting pass composes and checks that

@@ -81,6 +81,10 @@ struct RunResult {
 RunResult RunHeadless(const std::string& gameFolder, const std::string& script,
                       const std::vector<std::string>& extraArgs = {});
 
+// The same with another build of the game executable.
+RunResult RunHeadlessProgram(const std::string& executable, const std::string& gameFolder,
+                             const std::string& script, const std::vector<std::string>& extraArgs = {});
+
 // The path of the game executable under test.
 std::string GameExecutable();
 
