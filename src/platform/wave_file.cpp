@@ -2,14 +2,50 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/sound_files.h"
 
 namespace kb {
+namespace {
 
-std::optional<WaveData> DecodeWaveBytes(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return std::nullopt;
+std::uint32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void PutLe32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The wave reader sets aside a chunk's declared length before reading it,
+// so a damaged or hostile length (a few bytes claiming 4 GB of sound)
+// would cost that much memory.  The first length that runs past the end
+// of the bytes is cut to what is there, which is how the reader plays a
+// cut-off file anyway.
+std::vector<std::uint8_t> WithLengthsInside(std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+  constexpr std::size_t kHeader = 12;  // "RIFF", its length, "WAVE"
+  if (copy.size() < kHeader) return copy;
+  if (Le32(&copy[4]) > copy.size() - 8) PutLe32(&copy[4], static_cast<std::uint32_t>(copy.size() - 8));
+  for (std::size_t at = kHeader; at + 8 <= copy.size();) {
+    const std::size_t room = copy.size() - (at + 8);
+    const std::uint32_t length = Le32(&copy[at + 4]);
+    if (length > room) {
+      PutLe32(&copy[at + 4], static_cast<std::uint32_t>(room));
+      break;
+    }
+    at += 8 + length + (length & 1);  // chunks start on even offsets
+  }
+  return copy;
+}
+
+}  // namespace
+
+std::optional<WaveData> DecodeWaveBytes(std::span<const std::uint8_t> input) {
+  if (input.empty() || input.size() > 0x7FFFFFFF) return std::nullopt;
+  const std::vector<std::uint8_t> bytes = WithLengthsInside(input);
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return std::nullopt;
   SDL_AudioSpec audio{};
