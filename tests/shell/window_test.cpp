@@ -163,10 +163,10 @@ class WindowedGame {
       if (e.ev == ev) out.push_back(e);
     return out;
   }
-  // Waits up to 10 s for the count of events to reach n, doing `poke`
-  // before each look.
+  // Waits up to 30 s (a sanitizer build on a busy machine starts slowly)
+  // for the count of events to reach n, doing `poke` before each look.
   bool WaitForEvents(const std::string& ev, std::size_t n, const std::function<void()>& poke = {}) const {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 300; ++i) {
       if (poke) poke();
       if (Events(ev).size() >= n) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
