@@ -3,6 +3,7 @@
 // in step with the mix (and the same on every headless run).
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -61,21 +62,58 @@ class MidiMusic final : public MusicVoice {
     return MusicError::None;
   }
 
+  // The tune is over once its last event has played, as a sequencer
+  // reports it, so a looping tune starts again on time.  (The
+  // synthesiser's own player would go on until every note is silent and
+  // two seconds more, which a game hears as a pause before each repeat.)
+  // The notes still sounding then fade out for a moment, unless the tune
+  // is stopped or played again first.
   std::size_t Render(std::int16_t* out, std::size_t frames) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (ended_) return 0;
-    if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) {
+    if (!ended_ && EventsOver()) {
       ended_ = true;
-      return 0;
+      tailLeft_ = fluid_synth_get_active_voice_count(synth_) > 0 ? kTailFrames : 0;
     }
-    fluid_synth_write_s16(synth_, static_cast<int>(frames), out, 0, 2, out, 1, 2);
-    return frames;
+    if (!ended_) {
+      fluid_synth_write_s16(synth_, static_cast<int>(frames), out, 0, 2, out, 1, 2);
+      return frames;
+    }
+    const std::size_t n = std::min(frames, tailLeft_);
+    if (n == 0) return 0;
+    fluid_synth_write_s16(synth_, static_cast<int>(n), out, 0, 2, out, 1, 2);
+    constexpr std::int64_t kWhole = kTailFrames;
+    for (std::size_t i = 0; i < n * 2; ++i) {
+      const std::int64_t gain = static_cast<std::int64_t>(tailLeft_ - i / 2);  // of kWhole, falling to 1
+      out[i] = static_cast<std::int16_t>(out[i] * gain / kWhole);
+    }
+    tailLeft_ -= n;
+    if (fluid_synth_get_active_voice_count(synth_) == 0) tailLeft_ = 0;
+    return n;
+  }
+  bool Finished() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ended_ && tailLeft_ == 0;
+  }
+  void Stop() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    tailLeft_ = 0;
   }
 
  private:
+  // The fade of the notes that sound on after the last event: half a second.
+  static constexpr std::size_t kTailFrames = kMixRate / 2;
+
+  bool EventsOver() const {
+    if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) return true;
+    const int total = fluid_player_get_total_ticks(player_);
+    return total > 0 && fluid_player_get_current_tick(player_) >= total;
+  }
+
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   fluid_player_t* player_ = nullptr;
+  std::size_t tailLeft_ = 0;  // frames of the fade still to play
 };
 
 std::string FindFluidSynthSoundFont() {

@@ -33,7 +33,7 @@ std::optional<WaveData> DecodeWaveBytes(std::span<const std::uint8_t> bytes);
 class MusicVoice : public Voice {
  public:
   // Silences it for good.
-  void Stop() {
+  virtual void Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     ended_ = true;
   }

@@ -201,6 +201,43 @@ TEST(Music, StopAndAPlainStartEndTheRepetition) {
                                                   "stop mp3 tune.mp3", "play mp3 tune.mp3", "end mp3 tune.mp3"}));
 }
 
+TEST(Music, AMidiTuneEndsWithItsLastNoteSoItsRepeatsComeOnTime) {
+  // The tune is two eighth notes at 120 beats a minute: half a second.
+  // Played once, it ends within its short fade; looping, it comes round
+  // at the next media poll after its last note.
+  for (const bool loop : {false, true}) {
+    SCOPED_TRACE(loop ? "loop" : "once");
+    SoundGame game(std::string(loop ? "＃ＭＩＤＩループ\n" : "＃ＭＩＤＩ\n") + "tune.mid\n＃クリック待ち\n");
+    const std::string wavPath = game.folder.path() + "/mix.wav";
+    auto run = game.Play("wait\nadvance 2000\n", {"--audio", wavPath});
+    std::vector<long long> starts, ends;
+    for (const TraceEvent& e : run.Events("sound")) {
+      if (e.Text("op") == "play" || e.Text("op") == "loop") starts.push_back(e.t);
+      if (e.Text("op") == "end") ends.push_back(e.t);
+    }
+    ASSERT_FALSE(starts.empty());
+    ASSERT_FALSE(ends.empty());
+    EXPECT_GE(ends[0] - starts[0], 500);
+    if (!loop) {
+      EXPECT_EQ(starts.size(), 1u);
+      EXPECT_LE(ends[0] - starts[0], 1100);
+      // What sounds on after the last note only fades.
+      kbtest::WavFile wav;
+      ASSERT_TRUE(kbtest::ReadWav(wavPath, wav));
+      const int during = kbtest::PeakIn(wav, 0, kbtest::FrameAtMs(ends[0]));
+      EXPECT_GT(during, 500);
+      EXPECT_LE(kbtest::PeakIn(wav, kbtest::FrameAtMs(ends[0]), wav.Frames()), during);
+      EXPECT_EQ(kbtest::PeakIn(wav, kbtest::FrameAtMs(ends[0] + 600), wav.Frames()), 0);
+      continue;
+    }
+    ASSERT_GE(starts.size(), 3u) << "two repeats in two seconds";
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+      EXPECT_GE(starts[i] - starts[i - 1], 500);
+      EXPECT_LE(starts[i] - starts[i - 1], 650);
+    }
+  }
+}
+
 TEST(Music, AfterARestartLoopingMusicGoesOnWhileWaveAndCdAreSilent) {
   SoundGame game("＃ＭＩＤＩループ\ntune.mid\n＃ＭＰ３ループ\ntune.mp3\n＃音ループ\nloop.wav\n＃ＣＤループ\n2\n");
   // The scenario runs off its end at once; the restart's page holds the
