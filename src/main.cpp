@@ -12,6 +12,7 @@
 #include "shell/headless_driver.h"
 #include "shell/main_loop.h"
 #include "shell/run_options.h"
+#include "shell/shutdown.h"
 #include "shell/startup.h"
 
 namespace {
@@ -50,6 +51,14 @@ int main(int argc, char** argv) {
     kb::SetPlatform(std::make_unique<kb::HeadlessPlatform>(options.startTick, options.desktopDepth));
   } else {
     kb::SetPlatform(kb::CreateSdlPlatform(options.desktopDepth));
+    // Without its display the game still ends as it always does: sounds
+    // stop, the temporary files go, the sweeper starts.
+    kb::SetDisplayLostHandler([] {
+      kb::EndGame();
+      kb::Trace("exit", {kb::TraceField("code", kb::kDisplayLostExitCode)});
+      kb::RemoveRunFolder();
+      kb::CloseTrace();
+    });
   }
   kb::SetProgramPath(kb::ExecutablePath());
   // A game folder that cannot be written (made so in tests even for root).

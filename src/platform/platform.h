@@ -7,6 +7,7 @@
 // headers; no library or operating-system header appears outside
 // src/platform.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -142,5 +143,13 @@ void SetPlatform(std::unique_ptr<Platform> platform);
 // The window platform; desktopDepth is the colour depth its desktop
 // reports (16 unless a test asks for another).
 std::unique_ptr<Platform> CreateSdlPlatform(int desktopDepth);
+
+// When the window's display goes away under the game (its X server ended,
+// the session was closed), nothing can be drawn or even released any
+// more: the handler ends the game without the display (the display's own
+// calls do nothing from then on), and the program ends at once with this
+// exit code.
+inline constexpr int kDisplayLostExitCode = 1;
+void SetDisplayLostHandler(std::function<void()> handler);
 
 }  // namespace kb

@@ -27,6 +27,7 @@
 #include "platform/process.h"
 #include "platform/sdl_audio.h"
 #include "platform/trace.h"
+#include "platform/x11_connection.h"
 
 namespace kb {
 namespace {
@@ -73,10 +74,22 @@ int VirtualKeyOf(const SDL_Keysym& key) {
   }
 }
 
+std::function<void()> displayLostHandler;
+bool displayLost = false;
+
+void OnDisplayLost() {
+  if (displayLost) _exit(kDisplayLostExitCode);  // lost again while ending
+  displayLost = true;
+  std::fputs("kataribedori: the connection to the display was lost; the game ends\n", stderr);
+  if (displayLostHandler) displayLostHandler();
+  _exit(kDisplayLostExitCode);
+}
+
 class SdlPlatform final : public Platform {
  public:
   explicit SdlPlatform(int desktopDepth)
       : start_(std::chrono::steady_clock::now()), desktopDepth_(desktopDepth) {
+    WatchX11Connection(OnDisplayLost);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
@@ -250,9 +263,11 @@ class SdlPlatform final : public Platform {
   }
 
   void CloseDisplay() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (!displayLost) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      if (renderer_) SDL_DestroyRenderer(renderer_);
+      if (window_) SDL_DestroyWindow(window_);
+    }
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -551,6 +566,7 @@ std::unique_ptr<Platform> current;
 }  // namespace
 
 Platform& GetPlatform() { return *current; }
+void SetDisplayLostHandler(std::function<void()> handler) { displayLostHandler = std::move(handler); }
 void SetPlatform(std::unique_ptr<Platform> platform) { current = std::move(platform); }
 std::unique_ptr<Platform> CreateSdlPlatform(int desktopDepth) {
   return std::make_unique<SdlPlatform>(desktopDepth);

@@ -7,8 +7,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -254,6 +255,34 @@ TEST(Window, OwnMessageBoxWithoutTheCoreFonts) {
   EXPECT_EQ(answered[0].Text("answer"), "ok");
   EXPECT_EQ(answered[1].Text("shown"), "window");
   EXPECT_EQ(answered[1].Text("answer"), "no");
+}
+
+// When its X server goes away under it, the game ends as it always does
+// (sounds stop, the sweeper starts, the trace ends with its exit) instead
+// of waiting for ever on the dead connection.
+TEST(Window, LosingTheDisplayEndsTheGame) {
+  if (!HaveXTools()) GTEST_SKIP() << "the X tools are missing (scripts/deps.sh installs them)";
+  kbtest::TempFolder game;
+  std::string scenario = kbtest::Sjis("＃クリック待ち\n");
+  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
+  game.WriteBytes("start.st1", scenario);
+  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+  kbtest::TempFolder work("kbwin");
+  auto x = std::make_unique<XServer>(work.path());
+  ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
+  WindowedGame run(*x, work.path(), game.path());
+  // The game's window is the only one on the server.
+  bool shown = false;
+  for (int i = 0; i < 300 && !shown; ++i) {
+    shown = !run.XOutput("search --onlyvisible --name .").empty();
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(shown) << run.Log();
+  x.reset();
+  ASSERT_TRUE(run.WaitForEvents("exit", 1)) << run.Log();
+  EXPECT_EQ(run.Events("exit")[0].Number("code"), 1);
+  ASSERT_EQ(run.Events("sweeper").size(), 1u);
+  EXPECT_NE(run.Log().find("the connection to the display was lost"), std::string::npos) << run.Log();
 }
 
 // Alt+Enter switches to full screen and back; F12 saves the game screen as
