@@ -72,15 +72,21 @@ class XServer {
   std::string dir_, display_;
 };
 
+// A packed game (no start-up box) in a window: the scenario, scrambled as
+// a packed game stores it, and a "mero.ini" without the notice.
+void WritePackedGame(const kbtest::TempFolder& game, const std::string& scenarioUtf8) {
+  std::string scenario = kbtest::Sjis(scenarioUtf8);
+  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
+  game.WriteBytes("start.st1", scenario);
+  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+}
+
 TEST(Window, ShowsTheSameImageAsTheHeadlessRun) {
   for (const char* tool : {"Xvfb", "xwd", "convert", "xdotool"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/deps.sh installs it)";
   // A packed game shows no start-up box; its first screen is an error page.
   kbtest::TempFolder game;
-  std::string scenario = kbtest::Sjis("＃クリック待ち\n＃ホゲ\n");
-  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
-  game.WriteBytes("start.st1", scenario);
-  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+  WritePackedGame(game, "＃クリック待ち\n＃ホゲ\n");
   auto headless = kbtest::RunHeadless(game.path(), "wait\nclick 1 1\nwait\nshot page.png\n");
   kbtest::Frame frame = headless.Shot("page.png");
   ASSERT_EQ(frame.width, 640);
@@ -263,10 +269,7 @@ TEST(Window, OwnMessageBoxWithoutTheCoreFonts) {
 TEST(Window, LosingTheDisplayEndsTheGame) {
   if (!HaveXTools()) GTEST_SKIP() << "the X tools are missing (scripts/deps.sh installs them)";
   kbtest::TempFolder game;
-  std::string scenario = kbtest::Sjis("＃クリック待ち\n");
-  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
-  game.WriteBytes("start.st1", scenario);
-  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+  WritePackedGame(game, "＃クリック待ち\n");
   kbtest::TempFolder work("kbwin");
   auto x = std::make_unique<XServer>(work.path());
   ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
@@ -290,10 +293,7 @@ TEST(Window, LosingTheDisplayEndsTheGame) {
 TEST(Window, FullScreenToggleAndScreenshot) {
   if (!HaveXTools()) GTEST_SKIP() << "the X tools are missing (scripts/deps.sh installs them)";
   kbtest::TempFolder game;
-  std::string scenario = kbtest::Sjis("＃絵\nbg\n＃クリック待ち\n＃ホゲ\n");
-  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
-  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
-  game.WriteBytes("start.st1", scenario);
+  WritePackedGame(game, "＃絵\nbg\n＃クリック待ち\n＃ホゲ\n");
   game.WriteBytes("bg.sb1", kbtest::MakeBmp24(640, 480, [](int px, int py) {
     return kbtest::RgbTriple{px / 3, py / 2, 90};
   }));
@@ -335,13 +335,9 @@ TEST(Window, TypesAnExerciseOnTheKeyboard) {
   for (const char* tool : {"Xvfb", "xdotool"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/deps.sh installs it)";
   kbtest::TempFolder game;
-  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
-  // A packed game shows no start-up box.
-  std::string scenario = kbtest::Sjis(
-      "＃タイピング音\nkey.wav\n＃タイピングかな\n＃タイピング\nq\nほれむ\n\n"
-      "＃タイピングローマ\n＃タイピング\nq\nあ\n\n＃印終\n");
-  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
-  game.WriteBytes("start.st1", scenario);
+  WritePackedGame(game,
+                  "＃タイピング音\nkey.wav\n＃タイピングかな\n＃タイピング\nq\nほれむ\n\n"
+                  "＃タイピングローマ\n＃タイピング\nq\nあ\n\n＃印終\n");
   std::string key = "RIFF----WAVEfmt ";
   key += std::string("\x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0", 20);
   key += std::string("data\x20\x03\0\0", 8) + std::string(800, '\x10');
@@ -373,10 +369,7 @@ TEST(Window, TypedTextReachesTheVariableThroughTheInputBox) {
   for (const char* tool : {"Xvfb", "xdotool"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/deps.sh installs it)";
   kbtest::TempFolder game;
-  std::string scenario = kbtest::Sjis("＃変数宣言文字\n名前\n\n＃文字入力\n名前\n＃セーブ\nx.dat\n＃終了\n");
-  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
-  game.WriteBytes("start.st1", scenario);
-  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+  WritePackedGame(game, "＃変数宣言文字\n名前\n\n＃文字入力\n名前\n＃セーブ\nx.dat\n＃終了\n");
 
   kbtest::TempFolder work("kbwin");
   XServer x(work.path());
