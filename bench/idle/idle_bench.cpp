@@ -1,8 +1,10 @@
 // What a game costs while it waits, measured on the real executable:
 //  - in a window under a virtual X server (Xvfb), 10 s at the demo's first
-//    click wait with nothing moving, and 10 s of a wait whose screen
-//    changes 25 times a second (a figure swapped every 40 ms): the
-//    processor time as a share of one core, and the peak memory;
+//    click wait with nothing moving, 10 s of a figure animation (a new
+//    frame at every tick), and 10 s of a wait whose screen changes 25
+//    times a second (a figure loaded again every 40 ms by scenario lines):
+//    the processor time as a share of one core, and the peak memory.  The
+//    games are packed, as a packed game asks nothing at start-up;
 //  - headless: the wall time of whole runs (start-up, the frames up to the
 //    first click wait, the end) of the demo and of a game that shows three
 //    layers and waits, and the processor time of a 3-second timed wait
@@ -148,6 +150,17 @@ void Window(const char* what, const std::string& display, const std::string& gam
   std::printf("%-44s CPU %5.2f %% of a core, peak memory %6.1f MB\n", what, 100.0 * (cpu1 - cpu0) / wall, peak);
 }
 
+// The game packed into `dir`/packed-NAME.  A packed game asks nothing at
+// start-up, so a window run measures the game and not a box waiting for
+// its answer.
+std::string Packed(const std::string& game, const std::string& dir, const std::string& name) {
+  const std::string packed = dir + "/packed-" + name;
+  const pid_t pid = Start({KB_PACK_EXECUTABLE, game, packed}, {}, dir + "/pack.log");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return packed;
+}
+
 // A headless run; its wall time in ms and processor time in s.
 void Headless(const std::string& game, const std::string& script, const std::string& dir, double& wallMs,
               double& cpu) {
@@ -226,10 +239,17 @@ int main() {
   // The renderer SDL picks for a window, and GL's (under Xvfb the
   // processor's own GL, which brings a compiler with it).
   const std::vector<std::string> gl{"SDL_RENDER_DRIVER=opengl"};
-  Window("window, demo at its first click wait", x.display, demo, dir + "/window.log", {});
-  Window("window, a figure swapped every 40 ms", x.display, swapping, dir + "/swap.log", {});
-  Window("window with GL, demo at its first click wait", x.display, demo, dir + "/window.log", gl);
-  Window("window with GL, a figure swapped every 40 ms", x.display, swapping, dir + "/swap.log", gl);
+  // A figure animation of two frames (the empty third line says so): the
+  // picture changes at every tick, 25 times a second.
+  const std::string blinking =
+      LayerGame(dir, "blinking", "＃人物アニメ準備\nhito.bmp\nkusa.bmp\n\n＃人物アニメオン\n＃クリック待ち\n");
+  const std::string packedDemo = Packed(demo, dir, "demo"), packedSwapping = Packed(swapping, dir, "swapping");
+  Window("window, demo at its first click wait", x.display, packedDemo, dir + "/window.log", {});
+  Window("window, a figure animation (a frame a tick)", x.display, Packed(blinking, dir, "blinking"),
+         dir + "/blink.log", {});
+  Window("window, a figure swapped every 40 ms", x.display, packedSwapping, dir + "/swap.log", {});
+  Window("window with GL, demo at its first click wait", x.display, packedDemo, dir + "/window.log", gl);
+  Window("window with GL, a figure swapped every 40 ms", x.display, packedSwapping, dir + "/swap.log", gl);
   Stop(x.pid);
   fs::remove_all(dir);
   return 0;
