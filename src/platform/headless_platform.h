@@ -53,6 +53,9 @@ class HeadlessPlatform final : public Platform {
   int DesktopDepth() override { return desktopDepth_; }
   void Present(const std::uint8_t* rgb) override;
   void ShowCursor(bool visible) override { cursorVisible_ = visible; }
+  // The script's "text" types into the box whether or not this is on.
+  void StartTextInput(int, int, int, int) override {}
+  void StopTextInput() override {}
   bool PointerOverWindow() override { return pointerOverWindow_; }
   std::shared_ptr<Mixer> Audio() override { return mixer_; }
   bool IsHeadless() const override { return true; }

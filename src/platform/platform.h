@@ -122,6 +122,12 @@ class Platform {
   virtual void Present(const std::uint8_t* rgb) = 0;
   // The system cursor over the game window.
   virtual void ShowCursor(bool visible) = 0;
+  // Typed text, and the input method that composes it, is taken only while
+  // the text-input box is open: at other times an input method would
+  // swallow the keys the game reads.  The area is the box's field in
+  // game-screen pixels, where the input method places its candidates.
+  virtual void StartTextInput(int x, int y, int width, int height) = 0;
+  virtual void StopTextInput() = 0;
   // The pointer's position in game-screen pixels and whether it lies over
   // the window, frame and caption included.
   virtual bool PointerOverWindow() = 0;

@@ -258,7 +258,9 @@ class SdlPlatform final : public Platform {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
-    SDL_StartTextInput();
+    // SDL takes text from the start; the game wants keys until its input
+    // box opens.
+    SDL_StopTextInput();
     return true;
   }
 
@@ -286,6 +288,13 @@ class SdlPlatform final : public Platform {
   }
 
   void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+  void StartTextInput(int x, int y, int width, int height) override {
+    SDL_Rect area{x, y, width, height};
+    SDL_SetTextInputRect(&area);
+    SDL_StartTextInput();
+  }
+  void StopTextInput() override { SDL_StopTextInput(); }
 
   bool PointerOverWindow() override {
     if (!window_) return false;

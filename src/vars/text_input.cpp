@@ -33,6 +33,7 @@ void Confirm() {
   SetStringValue(textInputBox.slot, textInputBox.text.view());
   Trace("textinput", {TraceField::Utf8("op", "ok"), TraceField::Text("text", textInputBox.text.view())});
   waitState.textInputOpen = 0;
+  GetPlatform().StopTextInput();
   SetVariableDisplayDirty();
   textInputBox = TextInputBox{};
   MarkScreenChanged();
@@ -87,6 +88,7 @@ void HandleTextInput() {
   textInputBox = TextInputBox{};
   textInputBox.slot = slot;
   waitState.textInputOpen = 1;
+  GetPlatform().StartTextInput(kFieldX, kFieldY, kFieldWidth, kFieldHeight);
   Trace("textinput", {TraceField::Utf8("op", "open"), TraceField::Text("name", name)});
   MarkScreenChanged();
 }
