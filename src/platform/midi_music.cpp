@@ -1,11 +1,14 @@
 // MIDI music: a FluidSynth synthesiser and MIDI file player, pulled by the
-// mixer.  The player keeps time by the samples rendered, so the music is
+// mixer; the synthesisers, with their sound font loaded, are kept for the
+// next tune.  The player keeps time by the samples rendered, so the music is
 // in step with the mix (and the same on every headless run).
 #include <fluidsynth.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/codec_modules.h"
 
@@ -32,6 +35,83 @@ void SilenceLogOnce() {
 
 bool Readable(const char* path) { return path && *path && fluid_is_soundfont(path); }
 
+// A synthesiser with a sound font loaded.  Loading a large sound font
+// takes a good part of a second, too long to pay at every play or repeat
+// of a tune, so a synthesiser whose tune has ended waits here, reset, for
+// the next one.
+struct LoadedSynth {
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  std::string soundFont;
+
+  void Delete() {
+    if (synth) delete_fluid_synth(synth);
+    if (settings) delete_fluid_settings(settings);
+    synth = nullptr;
+    settings = nullptr;
+  }
+};
+
+class SynthPool {
+ public:
+  // A synthesiser with this sound font, or one without it (synth null)
+  // when it cannot be made; a missing sound font is NoSoundFont.
+  LoadedSynth Take(const std::string& soundFont, MusicError& error) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto it = idle_.begin(); it != idle_.end(); ++it)
+        if (it->soundFont == soundFont) {
+          LoadedSynth found = *it;
+          idle_.erase(it);
+          return found;
+        }
+    }
+    LoadedSynth made;
+    made.soundFont = soundFont;
+    made.settings = new_fluid_settings();
+    if (made.settings) {
+      fluid_settings_setnum(made.settings, "synth.sample-rate", kMixRate);
+      fluid_settings_setnum(made.settings, "synth.gain", 0.5);
+      fluid_settings_setint(made.settings, "synth.cpu-cores", 1);
+      fluid_settings_setstr(made.settings, "player.timing-source", "sample");
+      made.synth = new_fluid_synth(made.settings);
+    }
+    if (!made.synth) {
+      error = MusicError::BadFile;
+      made.Delete();
+    } else if (fluid_synth_sfload(made.synth, soundFont.c_str(), 1) == FLUID_FAILED) {
+      error = MusicError::NoSoundFont;
+      made.Delete();
+    }
+    return made;
+  }
+
+  // Takes back a synthesiser whose player is gone: silenced and reset, it
+  // waits for the next tune.  Two wait at most (a tune and the one that
+  // replaces it); more are deleted.
+  void Give(LoadedSynth synth) {
+    fluid_synth_system_reset(synth.synth);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (idle_.size() < kMostIdle) {
+      idle_.push_back(synth);
+      return;
+    }
+    synth.Delete();
+  }
+
+ private:
+  static constexpr std::size_t kMostIdle = 2;
+  std::mutex mutex_;
+  std::vector<LoadedSynth> idle_;
+};
+
+// Never deleted: a tune the mixer still holds at the program's end gives
+// its synthesiser back after static objects are gone.
+SynthPool& Pool() {
+  static SynthPool* pool = new SynthPool;
+  return *pool;
+}
+
 class MidiMusic final : public MusicVoice {
  public:
   MidiMusic() = default;
@@ -40,21 +120,15 @@ class MidiMusic final : public MusicVoice {
       fluid_player_stop(player_);
       delete_fluid_player(player_);
     }
-    if (synth_) delete_fluid_synth(synth_);
-    if (settings_) delete_fluid_settings(settings_);
+    if (loaded_.synth) Pool().Give(loaded_);
   }
 
   MusicError Open(const std::string& hostPath, const std::string& soundFont) {
-    settings_ = new_fluid_settings();
-    if (!settings_) return MusicError::BadFile;
-    fluid_settings_setnum(settings_, "synth.sample-rate", kMixRate);
-    fluid_settings_setnum(settings_, "synth.gain", 0.5);
-    fluid_settings_setint(settings_, "synth.cpu-cores", 1);
-    fluid_settings_setstr(settings_, "player.timing-source", "sample");
-    synth_ = new_fluid_synth(settings_);
-    if (!synth_) return MusicError::BadFile;
-    if (fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED) return MusicError::NoSoundFont;
     if (!fluid_is_midifile(hostPath.c_str())) return MusicError::BadFile;
+    MusicError error = MusicError::None;
+    loaded_ = Pool().Take(soundFont, error);
+    if (!loaded_.synth) return error;
+    synth_ = loaded_.synth;
     player_ = new_fluid_player(synth_);
     if (!player_ || fluid_player_add(player_, hostPath.c_str()) != FLUID_OK ||
         fluid_player_play(player_) != FLUID_OK)
@@ -110,8 +184,8 @@ class MidiMusic final : public MusicVoice {
     return total > 0 && fluid_player_get_current_tick(player_) >= total;
   }
 
-  fluid_settings_t* settings_ = nullptr;
-  fluid_synth_t* synth_ = nullptr;
+  LoadedSynth loaded_;
+  fluid_synth_t* synth_ = nullptr;  // loaded_'s
   fluid_player_t* player_ = nullptr;
   std::size_t tailLeft_ = 0;  // frames of the fade still to play
 };
