@@ -5,8 +5,10 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -40,13 +42,30 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? "." : program.substr(0, slash);
 }
 
+// Whether a file lies inside the game folder (links resolved).
+bool InGameFolder(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path game = std::filesystem::weakly_canonical(GameFolder(), error);
+  if (error || GameFolder().empty()) return false;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
+  if (error) return true;  // cannot tell: not trusted
+  const auto [gameEnd, fileAt] = std::mismatch(game.begin(), game.end(), file.begin(), file.end());
+  return gameEnd == game.end();
+}
+
 // Opens the module beside the program (a build folder) or in the install's
-// module folder; null, with the reason printed, when neither loads.
+// module folder; null, with the reason printed, when neither loads.  A
+// game folder comes from anywhere: a module inside it (the program copied
+// into a game's folder, as games for Windows ship theirs) is never loaded.
 void* OpenModule(const char* fileName) {
   const std::string folder = ProgramFolder();
   std::string reason = "it is neither beside the program nor in " KB_MODULE_INSTALL_DIR;
   for (const std::string& candidate : {folder + "/" + fileName, folder + "/" KB_MODULE_INSTALL_DIR "/" + fileName}) {
     if (access(candidate.c_str(), F_OK) != 0) continue;
+    if (InGameFolder(candidate)) {
+      reason = "a module in the game's folder is not loaded";
+      continue;
+    }
     if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
     const char* error = dlerror();
     reason = error ? error : candidate;

@@ -186,8 +186,9 @@ TEST(Movie, MissingFilesAndFilesThatAreNoMovies) {
 }
 
 // The decoder is a module loaded when the first movie plays: a game that
-// shows none never loads it, and a program whose module is missing fails
-// the movie's first set-up step, says why, and goes on.
+// shows none never loads it, and a program whose module is missing (or
+// lies in the game's folder) fails the movie's first set-up step, says
+// why, and goes on.
 TEST(Movie, TheDecoderModuleIsLoadedOnlyForAMovie) {
   TempFolder bin;
   const std::string alone = bin.path() + "/kataribedori";
@@ -208,6 +209,17 @@ TEST(Movie, TheDecoderModuleIsLoadedOnlyForAMovie) {
     if (e.Text("caption") == "FATAL ERROR") boxes.push_back(e.Text("text"));
   EXPECT_EQ(boxes, std::vector<std::string>{"IAMMultimediaインターフェイスを取得できませんでした！"});
   EXPECT_TRUE(run.Events("movie").empty());
+
+  // A game folder that brings a module beside a copy of the program in
+  // it does not get it loaded.
+  const std::string inGame = game.path() + "/kataribedori";
+  std::filesystem::copy_file(kbtest::GameExecutable(), inGame);
+  game.WriteBytes("kataribedori-ffmpeg.so", "not a module");
+  auto planted = kbtest::RunHeadlessProgram(inGame, game.path(), "wait\nclick 1 1\nwait\n");
+  ASSERT_EQ(planted.exitCode, 0) << planted.stderrText;
+  EXPECT_NE(planted.stderrText.find("a module in the game's folder is not loaded"), std::string::npos)
+      << planted.stderrText;
+  EXPECT_TRUE(planted.Events("movie").empty());
 }
 
 TEST(Movie, ContainersOldAndNew) {
