@@ -88,10 +88,12 @@ const Table* LoadTable(const char* fileName, const char* entryName) {
   return entry();
 }
 
-// The host path of a music file, or the reason there is none.
+// The host path of a music file, or the reason there is none.  The
+// resolved path is a real one inside the game folder: a file or a folder.
 std::optional<std::string> MusicFile(std::string_view cp932Path, MusicError& error) {
   std::optional<std::string> host = ResolveGamePath(cp932Path, true);
-  if (!host || ProbeGamePath(cp932Path) != PathKind::File) {
+  std::error_code ignored;
+  if (!host || !std::filesystem::is_regular_file(*host, ignored)) {
     error = MusicError::NotFound;
     return std::nullopt;
   }

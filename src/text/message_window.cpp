@@ -156,18 +156,22 @@ void HandleDialogueTranslucency() {
     return;
   }
   dialogueBox.translucent = 1;
+  ReadBackingWords(dialogueBox.blendWhite, dialogueBox.blendLevel);
+}
+
+void ReadBackingWords(int& white, int& level) {
   if (LineHas("白"_sj))
-    dialogueBox.blendWhite = 1;
+    white = 1;
   else if (LineHas("黒"_sj))
-    dialogueBox.blendWhite = 0;
+    white = 0;
   if (LineHas("純"_sj))
-    dialogueBox.blendLevel = 0;
+    level = 0;
   else if (LineHas("薄い"_sj))
-    dialogueBox.blendLevel = 3;
+    level = 3;
   else if (LineHas("濃い"_sj))
-    dialogueBox.blendLevel = 1;
+    level = 1;
   else
-    dialogueBox.blendLevel = 2;
+    level = 2;
 }
 
 void HandleScreenText() {

@@ -77,6 +77,10 @@ void HandleDialogueOff();           // "＃セリフオフ"
 void HandleDialoguePosition();      // "＃セリフ位置"
 void HandleDialogueFrame();         // "＃セリフ枠"
 void HandleDialogueTranslucency();  // "＃セリフ半透明"
+// The backing words of the current line, shared with "＃変数表示": "白" or
+// "黒" choose the colour (neither keeps it); "純", "濃い", "薄い" the
+// level (0, 1, 3; 2 without a word).
+void ReadBackingWords(int& white, int& level);
 void HandleScreenText();            // "＃文章"
 void HandleScreenTextOff();         // "＃文章オフ"
 void HandleScreenTextDarkenOn();    // "＃文章半透明オン"

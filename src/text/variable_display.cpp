@@ -12,6 +12,7 @@
 #include "script/error_reporter.h"
 #include "script/scenario_store.h"
 #include "script/sjis.h"
+#include "text/message_window.h"
 #include "vars/references.h"
 
 namespace kb {
@@ -31,18 +32,7 @@ int BoxHeight(const VariableDisplay& d) { return 2 * d.margin + kVariableDisplay
 void SetBacking() {
   VariableDisplay& d = variableDisplay;
   d.backing = LineHas("オフ"_sj) ? 0 : 1;
-  if (LineHas("白"_sj))
-    d.backingWhite = 1;
-  else if (LineHas("黒"_sj))
-    d.backingWhite = 0;
-  if (LineHas("純"_sj))
-    d.backingLevel = 0;
-  else if (LineHas("薄い"_sj))
-    d.backingLevel = 3;
-  else if (LineHas("濃い"_sj))
-    d.backingLevel = 1;
-  else
-    d.backingLevel = 2;
+  ReadBackingWords(d.backingWhite, d.backingLevel);
 }
 
 // One argument line of "＃変数表示位置"; false after a report.

@@ -30,15 +30,6 @@ class EffectsTest : public kbtest::EngineTest {
     for (const char* name : {"f1.bmp", "f2.bmp", "f3.bmp"})
       game->WriteBytes(name, kbtest::MakeBmp24(4, 4, [](int, int) { return kbtest::RgbTriple{10, 20, 30}; }));
   }
-  // Runs the scenario text from its first line until it waits or reports;
-  // a click wait at its end keeps the scenario from restarting.
-  void Run(const std::string& lines) {
-    LoadScenarioText(lines + "＃クリック待ち\n");
-    waitState = WaitState{};
-    errorReporter.lastMessage.clear();
-    errorReporter.lastDetail.clear();
-    RunUntilWaiting();
-  }
   static std::vector<int> FigureFrames(int ticks) {
     std::vector<int> frames;
     for (int i = 0; i < ticks; ++i) {
@@ -71,10 +62,10 @@ TEST_F(EffectsTest, FrameSequences) {
     SCOPED_TRACE(c.lines);
     StopFigureAnimation();
     StopForegroundAnimation();
-    Run(c.lines);
+    RunLines(c.lines);
     if (waitState.halted) {  // the one-frame preparation reports; switch it on by hand
       waitState.halted = 0;
-      Run("＃人物アニメオン\n");
+      RunLines("＃人物アニメオン\n");
     }
     EXPECT_EQ(figureAnimation.on + foregroundAnimation.on, 1);
     std::vector<int> frames;
@@ -86,15 +77,15 @@ TEST_F(EffectsTest, FrameSequences) {
   }
   // One prepared frame with "ループ".
   StopFigureAnimation();
-  Run("＃人物アニメ準備\nf1.bmp\nnone.bmp\n");
+  RunLines("＃人物アニメ準備\nf1.bmp\nnone.bmp\n");
   waitState.halted = 0;
-  Run("＃人物アニメオン　ループ\n");
+  RunLines("＃人物アニメオン　ループ\n");
   EXPECT_EQ(FigureFrames(3), (std::vector<int>{1, 1, 1}));
 }
 
 TEST_F(EffectsTest, RandomBlinkLeavesFrameOneAboutOnceIn35Ticks) {
   CrtSeed(12345);
-  Run("＃人物アニメ準備\nf1.bmp\nf2.bmp\nf3.bmp\n＃人物アニメオン　ランダム\n");
+  RunLines("＃人物アニメ準備\nf1.bmp\nf2.bmp\nf3.bmp\n＃人物アニメオン　ランダム\n");
   const std::vector<int> frames = FigureFrames(7000);
   int leaves = 0;
   for (std::size_t i = 1; i < frames.size(); ++i) {
@@ -111,7 +102,7 @@ TEST_F(EffectsTest, RandomBlinkLeavesFrameOneAboutOnceIn35Ticks) {
   EXPECT_GT(leaves, 140);
   EXPECT_LT(leaves, 230);
   // The foreground blinks for a single tick.
-  Run("＃前景アニメ準備\nf1.bmp\nf2.bmp\n＃前景アニメオン　ランダム\n");
+  RunLines("＃前景アニメ準備\nf1.bmp\nf2.bmp\n＃前景アニメオン　ランダム\n");
   int shown = 0, previous = 0;
   for (int i = 0; i < 3500; ++i) {
     EffectStep();
@@ -127,7 +118,7 @@ TEST_F(EffectsTest, LayerCommandsAndOverlapsStopTheAnimation) {
   const char* kPrepare = "＃人物アニメ準備\nf1.bmp\nf2.bmp\nf3.bmp\n＃人物アニメオン\n＃クリック待ち\n";
   for (const char* stop : {"＃人物\nf1.bmp\n", "＃人物アニメオフ\n", "＃人物オーバーラップ\nf2.bmp\n"}) {
     SCOPED_TRACE(stop);
-    Run(std::string(kPrepare) + stop + "＃クリック待ち\n");
+    RunLines(std::string(kPrepare) + stop + "＃クリック待ち\n");
     FigureFrames(2);
     EXPECT_EQ(layerState.figureFrame, 2);
     waitState.clickWait = 0;
@@ -138,13 +129,13 @@ TEST_F(EffectsTest, LayerCommandsAndOverlapsStopTheAnimation) {
   }
   // A picture overlap leaves the animation running; the figure overlap's
   // commit stops one switched on meanwhile.
-  Run(std::string(kPrepare) + "＃絵オーバーラップ\nf1.bmp\n");
+  RunLines(std::string(kPrepare) + "＃絵オーバーラップ\nf1.bmp\n");
   waitState.clickWait = 0;
   RunUntilWaiting();
   FigureFrames(4);
   EXPECT_EQ(waitState.overlapRunning, 0);
   EXPECT_EQ(figureAnimation.on, 1);
-  Run("＃人物オーバーラップ\nf1.bmp\n");
+  RunLines("＃人物オーバーラップ\nf1.bmp\n");
   figureAnimation.on = 1;
   FigureFrames(4);
   EXPECT_EQ(figureAnimation.on, 0);
@@ -157,7 +148,7 @@ TEST_F(EffectsTest, AnimationSpeed) {
     int interval;
   } cases[] = {{"1000", 1000}, {"０", 0}, {"-5", 0}, {"１０＋５", 15}};
   for (const auto& c : cases) {
-    Run(std::string("＃アニメスピード\n") + c.line + "\n");
+    RunLines(std::string("＃アニメスピード\n") + c.line + "\n");
     EXPECT_EQ(frameState.animationInterval, c.interval) << c.line;
   }
   // No tick while lines run, however much time passes; the first waiting
@@ -245,26 +236,17 @@ TEST_F(EffectsTest, Reports) {
     SCOPED_TRACE(c.lines);
     figureAnimation = FigureAnimation{};
     foregroundAnimation = ForegroundAnimation{};
-    Run(c.lines);
-    EXPECT_EQ(waitState.halted, 1);
-    const std::string message = c.message;
-    const std::string ellipsis = "…";
-    if (message.ends_with(ellipsis)) {
-      const std::string prefix = Sjis(message.substr(0, message.size() - ellipsis.size()));
-      EXPECT_TRUE(errorReporter.lastMessage.starts_with(prefix)) << errorReporter.lastMessage;
-    } else {
-      EXPECT_EQ(errorReporter.lastMessage, Sjis(message));
-    }
-    EXPECT_EQ(errorReporter.lastDetail, Sjis(c.detail));
+    RunLines(c.lines);
+    ExpectReport(c.message, c.detail);
   }
   // Both options at once: the animation runs without either.
-  Run("＃前景アニメ準備\nf1.bmp\nf2.bmp\n＃前景アニメオン　音ランダム\n");
+  RunLines("＃前景アニメ準備\nf1.bmp\nf2.bmp\n＃前景アニメオン　音ランダム\n");
   EXPECT_EQ(foregroundAnimation.on, 1);
   EXPECT_EQ(foregroundAnimation.random + foregroundAnimation.sound, 0);
 }
 
 TEST_F(EffectsTest, PictureLineLines) {
-  Run("＃変数宣言\nＶ\n\nＶ＝７\n");
+  RunLines("＃変数宣言\nＶ\n\nＶ＝７\n");
   const struct {
     const char* line;
     const char* name;

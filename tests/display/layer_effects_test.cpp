@@ -49,15 +49,6 @@ class LayerEffectsTest : public kbtest::EngineTest {
     waitHooks = WaitHooks{};
     EngineTest::TearDown();
   }
-  // Runs the scenario text until it waits or reports; a click wait at its
-  // end keeps the scenario from restarting.
-  void Run(const std::string& lines) {
-    LoadScenarioText(lines + "＃クリック待ち\n");
-    waitState = WaitState{};
-    errorReporter.lastMessage.clear();
-    errorReporter.lastDetail.clear();
-    RunUntilWaiting();
-  }
   static void Ticks(int n) {
     for (int i = 0; i < n; ++i) EffectStep();
   }
@@ -67,22 +58,10 @@ class LayerEffectsTest : public kbtest::EngineTest {
     const kbtest::RgbTriple c = ColumnColour(column);
     return surfaceSet.back.GetPixel(x, 100) == RgbToPixel(c[0], c[1], c[2]);
   }
-  static void ExpectReport(const char* message, const char* detail) {
-    EXPECT_EQ(waitState.halted, 1);
-    const std::string m = message;
-    const std::string ellipsis = "…";
-    if (m.ends_with(ellipsis)) {
-      const std::string prefix = Sjis(m.substr(0, m.size() - ellipsis.size()));
-      EXPECT_TRUE(errorReporter.lastMessage.starts_with(prefix)) << errorReporter.lastMessage;
-    } else {
-      EXPECT_EQ(errorReporter.lastMessage, Sjis(m));
-    }
-    EXPECT_EQ(errorReporter.lastDetail, Sjis(detail));
-  }
 };
 
 TEST_F(LayerEffectsTest, ScrollWrapsAroundAWidePicture) {
-  Run("＃絵スクロール\nwide.bmp\n10\n0\n");
+  RunLines("＃絵スクロール\nwide.bmp\n10\n0\n");
   const LayerScroll& s = scrollState.layers[0];
   ASSERT_EQ(s.active, 1);
   EXPECT_EQ(layerState.pictureShown, 1);
@@ -103,7 +82,7 @@ TEST_F(LayerEffectsTest, ScrollWrapsAroundAWidePicture) {
 
 TEST_F(LayerEffectsTest, ScrollStartsAndStops) {
   // "ループオフ" stops at the picture's right edge and keeps still.
-  Run("＃人物スクロール　ループオフ\nwide.bmp\n10\n0\n");
+  RunLines("＃人物スクロール　ループオフ\nwide.bmp\n10\n0\n");
   const LayerScroll& figure = scrollState.layers[1];
   Ticks(64);
   EXPECT_EQ(figure.x, 640);
@@ -113,13 +92,13 @@ TEST_F(LayerEffectsTest, ScrollStartsAndStops) {
   EXPECT_EQ(figure.stepX, 0);
   EXPECT_EQ(figure.active, 1);
   // A leftward scroll starts at the right edge.
-  Run("＃前景スクロール\nwide.bmp\n-10\n0\n");
+  RunLines("＃前景スクロール\nwide.bmp\n-10\n0\n");
   const LayerScroll& foreground = scrollState.layers[2];
   EXPECT_EQ(foreground.x, 640);
   Ticks(65);
   EXPECT_EQ(foreground.x, 1270);
   // "＃絵" stops a picture scroll and shows its own picture.
-  Run("＃絵スクロール\nwide.bmp\n10\n0\n＃絵\nf1.bmp\n");
+  RunLines("＃絵スクロール\nwide.bmp\n10\n0\n＃絵\nf1.bmp\n");
   EXPECT_EQ(scrollState.layers[0].active, 0);
   EXPECT_FALSE(scrollState.layers[0].picture.Exists());
   EXPECT_EQ(SurfaceOf(SurfaceId::picture).GetPixel(0, 0), RgbToPixel(10, 20, 30));
@@ -132,7 +111,7 @@ TEST_F(LayerEffectsTest, ScrollClickStoresWhereItStopped) {
     stored.emplace_back(std::string(name), value);
     return true;
   };
-  Run("＃絵スクロール\nwide.bmp\n10\n0\n＃絵スクロール　クリック\nＸ\nＹ\n");
+  RunLines("＃絵スクロール\nwide.bmp\n10\n0\n＃絵スクロール　クリック\nＸ\nＹ\n");
   EXPECT_EQ(waitState.pictureScrollClickWait, 1);
   Ticks(3);
   EXPECT_TRUE(ShowsColumn(0, 30));
@@ -185,7 +164,7 @@ class WipeTest : public LayerEffectsTest {
 };
 
 TEST_F(WipeTest, GrowingMasksUncoverTheNewScreenThenCommit) {
-  Run(std::string("＃絵\nold.bmp\n＃ワイプパターン\nm1.bmp\nm2.bmp\nm3.bmp\n\n") + kNewPicture);
+  RunLines(std::string("＃絵\nold.bmp\n＃ワイプパターン\nm1.bmp\nm2.bmp\nm3.bmp\n\n") + kNewPicture);
   ASSERT_EQ(waitState.wipeRunning, 1);
   std::vector<std::string> rows{Row()};
   for (int i = 0; i < 3; ++i) {
@@ -202,21 +181,21 @@ TEST_F(WipeTest, GrowingMasksUncoverTheNewScreenThenCommit) {
 
 TEST_F(WipeTest, SmallMasksAndTransparentOldPictures) {
   // A 320x240 black mask keeps the old screen only in its quarter.
-  Run(std::string("＃絵\nold.bmp\n＃ワイプパターン\nquarter.bmp\n\n") + kNewPicture);
+  RunLines(std::string("＃絵\nold.bmp\n＃ワイプパターン\nquarter.bmp\n\n") + kNewPicture);
   EffectStep();
   EXPECT_EQ(At(100, 100), 'o');
   EXPECT_EQ(At(400, 100), 'n');
   EXPECT_EQ(At(100, 300), 'n');
   // The backdrop showing through the old picture's transparent half does
   // not let the new screen through.
-  Run(std::string("＃絵\nholed.bmp\n＃ワイプパターン\nblack.bmp\n\n") + kNewPicture);
+  RunLines(std::string("＃絵\nholed.bmp\n＃ワイプパターン\nblack.bmp\n\n") + kNewPicture);
   EffectStep();
   EXPECT_EQ(At(500, 100), 'o');
   EXPECT_EQ(At(100, 100), '?');
 }
 
 TEST_F(WipeTest, EachMaskIsReadOncePerStep) {
-  Run(std::string("＃絵\nold.bmp\n＃ワイプパターン\nm1.bmp\nm2.bmp\nm3.bmp\n\n") + kNewPicture);
+  RunLines(std::string("＃絵\nold.bmp\n＃ワイプパターン\nm1.bmp\nm2.bmp\nm3.bmp\n\n") + kNewPicture);
   EffectStep();
   EXPECT_EQ(Row(), "nooo");
   // Gone from the folder: the mask of this step is still held; the next
@@ -233,10 +212,10 @@ TEST_F(WipeTest, EachMaskIsReadOncePerStep) {
 TEST_F(WipeTest, PatternLists) {
   std::string fifty = "＃ワイプパターン\n";
   for (int i = 0; i < 50; ++i) fifty += "m1.bmp\n";
-  Run(fifty + "\n");
+  RunLines(fifty + "\n");
   EXPECT_EQ(waitState.halted, 0);
   EXPECT_EQ(wipeState.patternCount, 50);
-  Run(fifty + "m2.bmp\n\n");
+  RunLines(fifty + "m2.bmp\n\n");
   ExpectReport("ワイプで使用できるファイル数は", "５０までです");
   EXPECT_EQ(wipeState.patternCount, 0);
 }
@@ -251,16 +230,16 @@ int FrameAt(int x, int y) {
 }
 
 TEST_F(LayerEffectsTest, PartialPictures) {
-  Run("＃部分絵１\nframes.bmp\n430\n100\n");
+  RunLines("＃部分絵１\nframes.bmp\n430\n100\n");
   EXPECT_EQ(FrameAt(430, 100), 1);
   EXPECT_EQ(FrameAt(639, 259), 1);
   // Past the right edge it is not drawn at all.
-  Run("＃部分絵１\nframes.bmp\n500\n100\n");
+  RunLines("＃部分絵１\nframes.bmp\n500\n100\n");
   EXPECT_EQ(FrameAt(500, 100), 0);
   // Animated: frames 1, 2, 3, 2, 1, one a tick; also as a partial figure.
   for (const char* command : {"＃部分アニメ絵２", "＃部分アニメ人物1"}) {
     SCOPED_TRACE(command);
-    Run(std::string(command) + "\nframes.bmp\n10\n20\n");
+    RunLines(std::string(command) + "\nframes.bmp\n10\n20\n");
     std::vector<int> frames{FrameAt(10, 20)};
     for (int i = 0; i < 4; ++i) {
       EffectStep();
@@ -270,13 +249,13 @@ TEST_F(LayerEffectsTest, PartialPictures) {
     EffectStep();
   }
   // The animation's "オフ" leaves frame 1 shown; the picture's hides it.
-  Run("＃部分アニメ人物１オフ\n");
+  RunLines("＃部分アニメ人物１オフ\n");
   EffectStep();
   EXPECT_EQ(FrameAt(10, 20), 1);
-  Run("＃部分人物１オフ\n＃部分絵２オフ\n");
+  RunLines("＃部分人物１オフ\n＃部分絵２オフ\n");
   EXPECT_EQ(FrameAt(10, 20), 0);
   // "ランダム" waits on frame 1.
-  Run("＃部分アニメ絵１　ランダム\nframes.bmp\n0\n0\n");
+  RunLines("＃部分アニメ絵１　ランダム\nframes.bmp\n0\n0\n");
   int leaves = 0;
   for (int i = 0; i < 70; ++i) {
     EffectStep();
@@ -287,20 +266,20 @@ TEST_F(LayerEffectsTest, PartialPictures) {
 
 TEST_F(LayerEffectsTest, BackScreens) {
   // Only the figure back-screen: its picture over the MaskColour.
-  Run("＃人物裏画面\nframes.bmp\n");
+  RunLines("＃人物裏画面\nframes.bmp\n");
   const Surface& screen = SurfaceOf(SurfaceId::backScreen);
   EXPECT_EQ(screen.GetPixel(0, 0), RgbToPixel(200, 0, 0));
   EXPECT_EQ(screen.GetPixel(0, 300), RgbToPixel(255, 255, 255));
-  Run("＃絵裏画面\nwide.bmp\n");
+  RunLines("＃絵裏画面\nwide.bmp\n");
   EXPECT_EQ(screen.GetPixel(0, 0), RgbToPixel(200, 0, 0));
   const kbtest::RgbTriple c = ColumnColour(5);
   EXPECT_EQ(screen.GetPixel(5, 300), RgbToPixel(c[0], c[1], c[2]));
-  Run("＃人物裏画面オフ\n");
+  RunLines("＃人物裏画面オフ\n");
   EXPECT_EQ(screen.GetPixel(5, 0), RgbToPixel(c[0], c[1], c[2]));
 }
 
 TEST_F(LayerEffectsTest, ClickMarkBouncesWhileTheGameWaitsForAClick) {
-  Run("＃クリックマーク\nframes.bmp\n");
+  RunLines("＃クリックマーク\nframes.bmp\n");
   UpdateClickMarkVisible();
   ASSERT_EQ(frameState.clickMarkVisible, 1);
   std::vector<int> frames{FrameAt(530, 370)};
@@ -320,15 +299,15 @@ TEST_F(LayerEffectsTest, ClickMarkBouncesWhileTheGameWaitsForAClick) {
   waitState.timeWait = 1;
   UpdateClickMarkVisible();
   EXPECT_EQ(FrameAt(530, 370), 0);
-  Run("＃クリックマーク　位置\nframes.bmp\n10\n20\n");
+  RunLines("＃クリックマーク　位置\nframes.bmp\n10\n20\n");
   UpdateClickMarkVisible();
   EXPECT_EQ(FrameAt(10, 20), 1);
-  Run("＃クリックマークオフ\n");
+  RunLines("＃クリックマークオフ\n");
   EXPECT_EQ(FrameAt(10, 20), 0);
 }
 
 TEST_F(LayerEffectsTest, PseudoCursorSitsOnThePointerAboveTheFade) {
-  Run("＃疑似カーソル\nframes.bmp\n105\n80\n");
+  RunLines("＃疑似カーソル\nframes.bmp\n105\n80\n");
   pointerState.lastX = 320;
   pointerState.lastY = 240;
   EXPECT_EQ(FrameAt(215, 160), 1);
@@ -354,12 +333,12 @@ TEST_F(LayerEffectsTest, PseudoCursorSitsOnThePointerAboveTheFade) {
   // The click-wait kind replaces the click mark while a click is awaited.
   pointerState.pointerInside = 1;
   fadeState = FadeState{};
-  Run("＃疑似カーソル待ちアニメ\nframes.bmp\n\n");
+  RunLines("＃疑似カーソル待ちアニメ\nframes.bmp\n\n");
   UpdateClickMarkVisible();
   pointerState.lastX = pointerState.lastY = 0;
   EffectStep();
   EXPECT_EQ(FrameAt(0, 0), 2);
-  Run("＃疑似カーソルオフ\n");
+  RunLines("＃疑似カーソルオフ\n");
   EXPECT_EQ(FrameAt(0, 0), 0);
 }
 
@@ -411,7 +390,7 @@ TEST_F(LayerEffectsTest, Reports) {
     figureAnimation = FigureAnimation{};
     foregroundAnimation = ForegroundAnimation{};
     pseudoCursor = PseudoCursorState{};
-    Run(c.lines);
+    RunLines(c.lines);
     ExpectReport(c.message, c.detail);
     for (const LayerScroll& s : scrollState.layers) EXPECT_EQ(s.active, 0);
     EXPECT_EQ(pseudoCursor.clickWait.on + pseudoCursor.backScreen.on, 0);

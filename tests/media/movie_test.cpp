@@ -149,20 +149,7 @@ TEST(Movie, MissingFilesAndFilesThatAreNoMovies) {
   game.WriteBytes("junk.mpg", std::string(4000, 'x'));
   game.WriteBytes("empty.mpg", "");
   // A wave file: it opens, but holds no pictures.
-  std::string wav = "RIFF", pcm(16000, '\0');
-  auto put32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) wav += static_cast<char>(v >> (8 * i));
-  };
-  put32(36 + static_cast<std::uint32_t>(pcm.size()));
-  wav += "WAVEfmt ";
-  put32(16);
-  wav += std::string("\x01\x00\x01\x00", 4);
-  put32(8000);
-  put32(16000);
-  wav += std::string("\x02\x00\x10\x00", 4);
-  wav += "data";
-  put32(static_cast<std::uint32_t>(pcm.size()));
-  game.WriteBytes("tone.wav", wav + pcm);
+  game.WriteBytes("tone.wav", kbtest::WavBytes(1, 16, 8000, kbtest::ConstantPcm16(0, 8000)));
   QuietGame(game,
             "＃ムービー\nnone.mpg\n＃ムービー\njunk.mpg\n＃ムービー\nempty.mpg\n＃ムービー\ntone.wav\n"
             "＃ムービーのパス\nmissing\\\n＃続き\n");
@@ -264,10 +251,7 @@ TEST(Movie, DamagedMoviesEndWhereTheirDataEnds) {
 
 TEST(Movie, PackedGamesNameMoviesWithTheirExtension) {
   TempFolder game;
-  std::string scenario = kbtest::Sjis("＃ムービー\nsilent\n＃クリック待ち\n");
-  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
-  game.WriteBytes("start.st1", scenario);
-  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+  kbtest::WritePackedGame(game, "＃ムービー\nsilent\n＃クリック待ち\n");
   // Movies are not scrambled: the file plays as it is.
   game.WriteBytes("silent.sa1", ReadWhole(kTestMovies + "silent.mpg"));
   auto run = RunHeadless(game.path(), "wait\nadvance 1100\n");

@@ -17,8 +17,12 @@
 
 #include "support/game_fixture.h"
 #include "support/wav_file.h"
+#include "support/x_server.h"
 
 namespace {
+
+using kbtest::HaveTool;
+using kbtest::XServer;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -27,38 +31,13 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-bool HaveTool(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0;
-}
-
-class XServer {
- public:
-  explicit XServer(const std::string& dir) : dir_(dir) {
-    std::system(("Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp >" + dir + "/display 2>/dev/null & echo $! >" +
-                 dir + "/xpid")
-                    .c_str());
-    for (int i = 0; i < 100 && display_.empty(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      const std::string d = ReadFile(dir + "/display");
-      if (!d.empty() && d.back() == '\n') display_ = ":" + d.substr(0, d.size() - 1);
-    }
-  }
-  ~XServer() { std::system(("kill " + ReadFile(dir_ + "/xpid") + " 2>/dev/null").c_str()); }
-  const std::string& display() const { return display_; }
-
- private:
-  std::string dir_, display_;
-};
 
 TEST(SoundWindow, TheMp3ReachesTheSoundCardWithoutAGap) {
   for (const char* tool : {"Xvfb", "lame"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/deps.sh installs it)";
   // A packed game (no start-up boxes) that plays a one-second MP3 and waits.
   kbtest::TempFolder game;
-  std::string scenario = kbtest::Sjis("＃ＭＰ３\ntune\n＃クリック待ち\n");
-  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
-  game.WriteBytes("start.st1", scenario);
-  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+  kbtest::WritePackedGame(game, "＃ＭＰ３\ntune\n＃クリック待ち\n");
   std::vector<std::int16_t> samples;
   for (int i = 0; i < 44100; ++i) {
     samples.push_back(static_cast<std::int16_t>(6000 * std::sin(i * 0.0627)));

@@ -18,18 +18,18 @@
 #include "platform/message_box_image.h"
 #include "support/game_fixture.h"
 #include "support/picture_files.h"
+#include "support/x_server.h"
 
 namespace {
+
+using kbtest::HaveTool;
+using kbtest::XServer;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-bool HaveTool(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0;
 }
 
 // Where the frame lies in the screenshot, or false.
@@ -52,41 +52,14 @@ bool FindFrame(const kbtest::Frame& screen, const kbtest::Frame& frame, int& atX
   return false;
 }
 
-class XServer {
- public:
-  // extra: more Xvfb options, such as the font path.
-  explicit XServer(const std::string& dir, const std::string& extra = "") : dir_(dir) {
-    std::string cmd = "Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp " + extra + " >" + dir +
-                      "/display 2>/dev/null & echo $! >" + dir + "/xpid";
-    std::system(cmd.c_str());
-    for (int i = 0; i < 100 && display_.empty(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      std::string d = ReadFile(dir + "/display");
-      if (!d.empty() && d.back() == '\n') display_ = ":" + d.substr(0, d.size() - 1);
-    }
-  }
-  ~XServer() { std::system(("kill " + ReadFile(dir_ + "/xpid") + " 2>/dev/null").c_str()); }
-  const std::string& display() const { return display_; }
 
- private:
-  std::string dir_, display_;
-};
-
-// A packed game (no start-up box) in a window: the scenario, scrambled as
-// a packed game stores it, and a "mero.ini" without the notice.
-void WritePackedGame(const kbtest::TempFolder& game, const std::string& scenarioUtf8) {
-  std::string scenario = kbtest::Sjis(scenarioUtf8);
-  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
-  game.WriteBytes("start.st1", scenario);
-  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
-}
 
 TEST(Window, ShowsTheSameImageAsTheHeadlessRun) {
   for (const char* tool : {"Xvfb", "xwd", "convert", "xdotool"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/deps.sh installs it)";
   // A packed game shows no start-up box; its first screen is an error page.
   kbtest::TempFolder game;
-  WritePackedGame(game, "＃クリック待ち\n＃ホゲ\n");
+  kbtest::WritePackedGame(game, "＃クリック待ち\n＃ホゲ\n");
   auto headless = kbtest::RunHeadless(game.path(), "wait\nclick 1 1\nwait\nshot page.png\n");
   kbtest::Frame frame = headless.Shot("page.png");
   ASSERT_EQ(frame.width, 640);
@@ -269,7 +242,7 @@ TEST(Window, OwnMessageBoxWithoutTheCoreFonts) {
 TEST(Window, LosingTheDisplayEndsTheGame) {
   if (!HaveXTools()) GTEST_SKIP() << "the X tools are missing (scripts/deps.sh installs them)";
   kbtest::TempFolder game;
-  WritePackedGame(game, "＃クリック待ち\n");
+  kbtest::WritePackedGame(game, "＃クリック待ち\n");
   kbtest::TempFolder work("kbwin");
   auto x = std::make_unique<XServer>(work.path());
   ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
@@ -293,7 +266,7 @@ TEST(Window, LosingTheDisplayEndsTheGame) {
 TEST(Window, FullScreenToggleAndScreenshot) {
   if (!HaveXTools()) GTEST_SKIP() << "the X tools are missing (scripts/deps.sh installs them)";
   kbtest::TempFolder game;
-  WritePackedGame(game, "＃絵\nbg\n＃クリック待ち\n＃ホゲ\n");
+  kbtest::WritePackedGame(game, "＃絵\nbg\n＃クリック待ち\n＃ホゲ\n");
   game.WriteBytes("bg.sb1", kbtest::MakeBmp24(640, 480, [](int px, int py) {
     return kbtest::RgbTriple{px / 3, py / 2, 90};
   }));
@@ -335,7 +308,7 @@ TEST(Window, TypesAnExerciseOnTheKeyboard) {
   for (const char* tool : {"Xvfb", "xdotool"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/deps.sh installs it)";
   kbtest::TempFolder game;
-  WritePackedGame(game,
+  kbtest::WritePackedGame(game,
                   "＃タイピング音\nkey.wav\n＃タイピングかな\n＃タイピング\nq\nほれむ\n\n"
                   "＃タイピングローマ\n＃タイピング\nq\nあ\n\n＃印終\n");
   std::string key = "RIFF----WAVEfmt ";
@@ -369,7 +342,7 @@ TEST(Window, TypedTextReachesTheVariableThroughTheInputBox) {
   for (const char* tool : {"Xvfb", "xdotool"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/deps.sh installs it)";
   kbtest::TempFolder game;
-  WritePackedGame(game, "＃変数宣言文字\n名前\n\n＃文字入力\n名前\n＃セーブ\nx.dat\n＃終了\n");
+  kbtest::WritePackedGame(game, "＃変数宣言文字\n名前\n\n＃文字入力\n名前\n＃セーブ\nx.dat\n＃終了\n");
 
   kbtest::TempFolder work("kbwin");
   XServer x(work.path());

@@ -1,9 +1,12 @@
 #include "support/engine_fixture.h"
 
+#include <string>
+
 #include "display/surface_set.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "platform/platform.h"
+#include "script/error_reporter.h"
 #include "script/scenario_store.h"
 #include "shell/frame_step.h"
 #include "shell/startup.h"
@@ -34,6 +37,26 @@ void EngineTest::LoadScenarioText(std::string_view utf8) {
 
 void EngineTest::RunUntilWaiting(int limit) {
   for (int i = 0; i < limit && kb::waitState.LineCanRun(); ++i) kb::FrameStep();
+}
+
+void EngineTest::RunLines(std::string_view utf8) {
+  LoadScenarioText(std::string(utf8) + "＃クリック待ち\n");
+  kb::waitState = kb::WaitState{};
+  kb::errorReporter.lastMessage.clear();
+  kb::errorReporter.lastDetail.clear();
+  RunUntilWaiting();
+}
+
+void EngineTest::ExpectReport(std::string_view message, std::string_view detail) {
+  EXPECT_EQ(kb::waitState.halted, 1);
+  constexpr std::string_view kEllipsis = "…";
+  if (message.ends_with(kEllipsis)) {
+    const std::string prefix = Sjis(message.substr(0, message.size() - kEllipsis.size()));
+    EXPECT_TRUE(kb::errorReporter.lastMessage.starts_with(prefix)) << kb::errorReporter.lastMessage;
+  } else {
+    EXPECT_EQ(kb::errorReporter.lastMessage, Sjis(message));
+  }
+  EXPECT_EQ(kb::errorReporter.lastDetail, Sjis(detail));
 }
 
 }  // namespace kbtest

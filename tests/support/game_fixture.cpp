@@ -221,6 +221,13 @@ Frame RunResult::Shot(const std::string& name) const {
 
 std::string GameExecutable() { return KB_GAME_EXECUTABLE; }
 
+void WritePackedGame(const TempFolder& game, const std::string& scenarioUtf8) {
+  std::string scenario = Sjis(scenarioUtf8);
+  for (char& c : scenario) c = static_cast<char>(c ^ 0x9D);
+  game.WriteBytes("start.st1", scenario);
+  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+}
+
 RunResult RunHeadless(const std::string& gameFolder, const std::string& script,
                       const std::vector<std::string>& extraArgs) {
   return RunHeadlessProgram(GameExecutable(), gameFolder, script, extraArgs);

@@ -81,6 +81,11 @@ struct RunResult {
 RunResult RunHeadless(const std::string& gameFolder, const std::string& script,
                       const std::vector<std::string>& extraArgs = {});
 
+// A packed game (it shows no start-up box): the scenario (UTF-8) as
+// "start.st1", scrambled as the packer stores it, and a "mero.ini" for a
+// window without the notice.
+void WritePackedGame(const TempFolder& game, const std::string& scenarioUtf8);
+
 // The same with another build of the game executable.
 RunResult RunHeadlessProgram(const std::string& executable, const std::string& gameFolder,
                              const std::string& script, const std::vector<std::string>& extraArgs = {});
