@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,6 +91,9 @@ class SdlPlatform final : public Platform {
   explicit SdlPlatform(int desktopDepth)
       : start_(std::chrono::steady_clock::now()), desktopDepth_(desktopDepth) {
     WatchX11Connection(OnDisplayLost);
+    // A write to a display that has gone would otherwise end the program
+    // by SIGPIPE before the X library reports the loss to the handler.
+    signal(SIGPIPE, SIG_IGN);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
