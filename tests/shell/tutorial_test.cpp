@@ -1,0 +1,81 @@
+// The tutorial game plays through from start to end, through its save and
+// its load, plain and packed, without an error page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "support/game_fixture.h"
+
+namespace {
+
+std::string TutorialScript() {
+  std::ifstream in(std::string(KB_SOURCE_DIR) + "/games/tutorial.play");
+  std::stringstream script;
+  script << in.rdbuf();
+  return script.str();
+}
+
+// A copy of the tutorial game: it saves into its folder.
+std::unique_ptr<kbtest::TempFolder> TutorialCopy() {
+  auto game = std::make_unique<kbtest::TempFolder>();
+  std::filesystem::copy(std::string(KB_SOURCE_DIR) + "/games/tutorial", game->path(),
+                        std::filesystem::copy_options::recursive);
+  return game;
+}
+
+// The sound events of one kind and operation.
+int Sounds(const kbtest::RunResult& run, const std::string& by, const std::string& op) {
+  int n = 0;
+  for (const auto& e : run.Events("sound")) n += e.Text("by") == by && e.Text("op") == op;
+  return n;
+}
+
+// What every run of the tutorial shows: no error page, its end by "＃終了",
+// one save, three sounds (the save, the load and the sea), the music in its
+// second round, and after the load the same screen as before the choice
+// the first time (the energy back at 3), not the mountains it was loaded from.
+void ExpectWholePlay(const kbtest::RunResult& run) {
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  for (const auto& e : run.Events("error")) ADD_FAILURE() << e.Text("message") << " / " << e.Text("detail");
+  ASSERT_EQ(run.Events("exit").size(), 1u);
+  int saves = 0;
+  for (const auto& e : run.Events("file")) saves += e.Text("op") == "write" && e.Text("name") == "tutorial.sav";
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(Sounds(run, "wave", "play"), 3);
+  EXPECT_GE(Sounds(run, "mp3", "loop"), 2) << "the music starts its second round";
+  const auto before = run.Shot("05-choice.png");
+  const auto mountain = run.Shot("07-mountain.png");
+  const auto loaded = run.Shot("08-loaded.png");
+  ASSERT_EQ(before.rgb.size(), 640u * 480u * 3u);
+  EXPECT_TRUE(loaded.rgb == before.rgb) << "the load went back to the choice with the energy it had";
+  EXPECT_FALSE(loaded.rgb == mountain.rgb);
+}
+
+}  // namespace
+
+TEST(TutorialGame, PlaysThroughItsSaveAndLoadWithoutAnErrorPage) {
+  const auto game = TutorialCopy();
+  const auto run = kbtest::RunHeadless(game->path(), TutorialScript());
+  ExpectWholePlay(run);
+  EXPECT_TRUE(game->Exists("tutorial.sav"));
+}
+
+// The packed form the tutorial ends with plays the same way.
+TEST(TutorialGame, PlaysThroughWhenPacked) {
+  const auto packed = std::make_unique<kbtest::TempFolder>();
+  const std::string target = packed->path() + "/game";
+  const std::string command = std::string(KB_PACK_EXECUTABLE) + " '" + KB_SOURCE_DIR + "/games/tutorial' '" +
+                              target + "' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(std::filesystem::exists(target + "/start.st1"));
+  EXPECT_TRUE(std::filesystem::exists(target + "/menu.txt.st1"));
+  const auto run = kbtest::RunHeadless(target, TutorialScript());
+  ExpectWholePlay(run);
+  EXPECT_TRUE(std::filesystem::exists(target + "/tutorial.sav"));
+}
