@@ -64,6 +64,18 @@ TEST(TutorialGame, PlaysThroughItsSaveAndLoadWithoutAnErrorPage) {
   const auto run = kbtest::RunHeadless(game->path(), TutorialScript());
   ExpectWholePlay(run);
   EXPECT_TRUE(game->Exists("tutorial.sav"));
+  // The tutorial's pictures are still what the game shows
+  // (scripts/make_tutorial_pictures.sh makes them anew).
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(KB_SOURCE_DIR) + "/docs/tutorial")) {
+    if (entry.path().extension() != ".png") continue;
+    ++pictures;
+    kbtest::Frame committed;
+    ASSERT_TRUE(kbtest::ReadPng(entry.path().string(), committed)) << entry.path();
+    EXPECT_TRUE(committed.rgb == run.Shot(entry.path().filename().string()).rgb)
+        << entry.path() << " differs from the game's frame: run scripts/make_tutorial_pictures.sh";
+  }
+  EXPECT_GT(pictures, 0);
 }
 
 // The packed form the tutorial ends with plays the same way.
