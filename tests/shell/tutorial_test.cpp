@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/game_fixture.h"
 
@@ -27,6 +28,27 @@ std::unique_ptr<kbtest::TempFolder> TutorialCopy() {
   std::filesystem::copy(std::string(KB_SOURCE_DIR) + "/games/tutorial", game->path(),
                         std::filesystem::copy_options::recursive);
   return game;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The contents of the blocks fenced with "```scenario" in a Markdown text.
+std::vector<std::string> ScenarioBlocks(const std::string& markdown) {
+  std::vector<std::string> blocks;
+  const std::string open = "```scenario\n";
+  for (std::size_t at = markdown.find(open); at != std::string::npos; at = markdown.find(open, at)) {
+    at += open.size();
+    const std::size_t end = markdown.find("\n```", at - 1);
+    if (end == std::string::npos) break;
+    blocks.push_back(markdown.substr(at, end + 1 - at));
+    at = end + 4;
+  }
+  return blocks;
 }
 
 // The sound events of one kind and operation.
@@ -90,4 +112,20 @@ TEST(TutorialGame, PlaysThroughWhenPacked) {
   const auto run = kbtest::RunHeadless(target, TutorialScript());
   ExpectWholePlay(run);
   EXPECT_TRUE(std::filesystem::exists(target + "/tutorial.sav"));
+}
+
+// Each tutorial shows the game's own menu.txt and its finished start.txt
+// whole, so the book and the game cannot part.
+TEST(TutorialGame, TheTutorialsShowTheGamesOwnScenarios) {
+  const std::string game = std::string(KB_SOURCE_DIR) + "/games/tutorial/";
+  for (const char* doc : {"/docs/tutorial.md", "/docs/tutorial.ja.md"}) {
+    SCOPED_TRACE(doc);
+    const auto blocks = ScenarioBlocks(ReadFile(std::string(KB_SOURCE_DIR) + doc));
+    ASSERT_GE(blocks.size(), 2u);
+    for (const char* file : {"start.txt", "menu.txt"}) {
+      bool shown = false;
+      for (const auto& block : blocks) shown = shown || kbtest::Sjis(block) == ReadFile(game + file);
+      EXPECT_TRUE(shown) << file << " is not shown whole";
+    }
+  }
 }
