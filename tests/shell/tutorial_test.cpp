@@ -1,7 +1,10 @@
 // The tutorial game plays through from start to end, through its save and
-// its load, plain and packed, without an error page.
+// its load, plain and packed, without an error page; the checker finds
+// nothing in it; and the tutorials show its own scenarios and frames.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <filesystem>
@@ -9,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/game_fixture.h"
@@ -49,6 +53,18 @@ std::vector<std::string> ScenarioBlocks(const std::string& markdown) {
     at = end + 4;
   }
   return blocks;
+}
+
+// What the checker prints for a game folder, and its exit code.
+std::pair<int, std::string> Lint(const std::string& folder) {
+  std::string out;
+  FILE* p = popen((std::string(KB_LINT_EXECUTABLE) + " '" + folder + "' 2>&1").c_str(), "r");
+  if (p == nullptr) return {-1, "cannot run the checker"};
+  char buffer[512];
+  std::size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  const int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
 // The sound events of one kind and operation.
@@ -100,14 +116,20 @@ TEST(TutorialGame, PlaysThroughItsSaveAndLoadWithoutAnErrorPage) {
   EXPECT_GT(pictures, 0);
 }
 
-// The packed form the tutorial ends with plays the same way.
-TEST(TutorialGame, PlaysThroughWhenPacked) {
-  const auto packed = std::make_unique<kbtest::TempFolder>();
-  const std::string target = packed->path() + "/game";
+// The checker finds nothing to report in the tutorial game, plain or packed,
+// and the packed form the tutorial ends with plays the same way.
+TEST(TutorialGame, IsCleanForTheCheckerAndPlaysThroughWhenPacked) {
+  const kbtest::TempFolder packed;
+  const std::string target = packed.path() + "/game";
   const std::string command = std::string(KB_PACK_EXECUTABLE) + " '" + KB_SOURCE_DIR + "/games/tutorial' '" +
                               target + "' >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_TRUE(std::filesystem::exists(target + "/start.st1"));
+  for (const std::string& folder : {std::string(KB_SOURCE_DIR) + "/games/tutorial", target}) {
+    const auto [exitCode, out] = Lint(folder);
+    EXPECT_EQ(exitCode, 0) << folder << "\n" << out;
+    EXPECT_EQ(out, "") << folder;
+  }
   EXPECT_TRUE(std::filesystem::exists(target + "/menu.txt.st1"));
   const auto run = kbtest::RunHeadless(target, TutorialScript());
   ExpectWholePlay(run);
