@@ -20,7 +20,7 @@ if grep -q '"ev":"error"' "$work/trace.jsonl"; then
 fi
 mkdir -p "$root/docs/tutorial"
 rm -f "$root/docs/tutorial/"*.png
-for shot in 01-title 03-park 04-menu 05-choice 06-overlap 07-mountain 09-sea; do
+for shot in 01-title 02-fading 03-park 04-menu 05-choice 06-overlap 07-mountain 09-sea; do
   cp "$work/shots/$shot.png" "$root/docs/tutorial/"
 done
 echo "pictures written to $root/docs/tutorial/"
