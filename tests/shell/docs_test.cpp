@@ -15,6 +15,7 @@
 #include "platform/cp932.h"
 #include "script/command_table.h"
 #include "shell/config.h"
+#include "shell/run_options.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -78,6 +79,21 @@ TEST(Docs, EveryConfigurationKeyHasAnEntryInTheReference) {
   const std::vector<std::string_view> keys = ConfigKeywords();
   ASSERT_FALSE(keys.empty());
   EXPECT_EQ(Joined(MissingEntries(book, keys)), "") << "mero.ini keys without an entry in docs/language.md";
+}
+
+// "--help" names the player's keys and the documents, and every document it
+// names is linked from the README.
+TEST(Docs, HelpListsThePlayersKeysAndTheDocs) {
+  const std::string help = kb::UsageText();
+  for (const char* key : {"left click", "Enter", "Space", "arrow keys", "right click", "Ctrl", "Esc", "Alt+Enter",
+                          "F12", "F1"})
+    EXPECT_NE(help.find(key), std::string::npos) << key;
+  for (const char* doc : {"language.md", "headless.md", "files.md", "tutorial.md", "tutorial.ja.md"}) {
+    EXPECT_NE(help.find(doc), std::string::npos) << doc;
+    const std::string readmeLink = std::string("(docs/") + doc + ")";
+    EXPECT_NE(ReadFile(kSource / "README.md").find(readmeLink), std::string::npos) << "README links " << doc;
+  }
+  for (const char* doc : {"language.md", "headless.md", "files.md"}) EXPECT_TRUE(fs::exists(kSource / "docs" / doc)) << doc;
 }
 
 // A fenced block whose info string is "scenario", with the game folder it
