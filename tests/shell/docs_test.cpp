@@ -4,6 +4,7 @@
 // the scenario checker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -226,6 +227,35 @@ TEST(Docs, ExamplesAreFoundWithTheirGameFolders) {
   EXPECT_EQ(found[0].game, kSource / "docs/examples");
   EXPECT_EQ(found[1].text, "＃終了\n```\n");
   EXPECT_EQ(found[1].game, kSource / "games/demo");
+}
+
+// The reference's right-click menu (docs/examples/menu.txt) saves and loads
+// with "＃ロード確認復帰", which comes back one line after the save's lines:
+// the comment there is what lets the menu end (without it the game runs on
+// into the load and loads for ever).  The game counts its click waits in a
+// variable shown in the dialogue box: the load brings back the count saved.
+TEST(Docs, RightClickMenuExampleSavesAndLoads) {
+  kbtest::TempFolder game("kbdocs");
+  fs::copy(kSource / "docs/examples", game.path(), fs::copy_options::recursive);
+  game.WriteText("start.txt",
+                 "＃変数宣言\n回数\n\n＃右クリックシナリオ\nmenu.txt\n"
+                 "＃ラベル\nloop\n＃セリフ\n＃（回数）＃\n\n回数＝回数＋１\n＃ＧＯ\nloop\n");
+  const kbtest::RunResult run = kbtest::RunHeadless(game.path(),
+                                                    "answer ok\nwait\n"
+                                                    "rclick 10 10\nwait\nclick 120 213\nwait\n"  // save at 0; then 1
+                                                    "shot saved.png\n"
+                                                    "click 10 10\nwait\nshot on.png\n"  // 2
+                                                    "rclick 10 10\nwait\nclick 120 233\nwait\n"  // load 0; then 1
+                                                    "shot loaded.png\nquit\n");
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  EXPECT_EQ(run.Events("error").size(), 0u);
+  const auto files = run.Events("file");
+  EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const kbtest::TraceEvent& e) { return e.Text("op") == "write"; }),
+            1);
+  const kbtest::Frame saved = run.Shot("saved.png"), on = run.Shot("on.png"), loaded = run.Shot("loaded.png");
+  ASSERT_FALSE(saved.rgb.empty());
+  EXPECT_TRUE(loaded.rgb == saved.rgb) << "the load did not bring back the saved count";
+  EXPECT_FALSE(on.rgb == saved.rgb) << "the count is not shown";
 }
 
 }  // namespace
