@@ -191,6 +191,9 @@ bool IsComment(std::string_view line) { return StartsWith(line, "//") || StartsW
 
 }  // namespace
 
+std::span<const CommandEntry> LeadingCommands() { return kLeadingEntries; }
+std::span<const CommandEntry> CommandRows() { return kCommandTable; }
+
 void CommandNothing() {}
 
 void CommandUnknown() { ReportError("シナリオ上のミスです。"_sj, CurrentLine()); }

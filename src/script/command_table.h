@@ -1,6 +1,7 @@
 #pragma once
 // The scenario language: which line runs which handler.
 #include <array>
+#include <span>
 #include <string_view>
 
 namespace kb {
@@ -21,6 +22,12 @@ void ExecuteLine();
 // number from 1 to 111 (6 is an assignment, 111 an error); 0 for an empty
 // line, -1 to -4 for the leading commands, -5 for a comment.
 int ClassifyLine(std::string_view line);
+
+// The table itself, read only (for tests and tools): the four leading
+// commands, then the rows in their order.  Rows 6 (assignment) and 95 (the
+// number labels "＃0" … "＃9") have no keyword.
+std::span<const CommandEntry> LeadingCommands();
+std::span<const CommandEntry> CommandRows();
 
 // Row 110 "＃ホゲテスト": nothing.
 void CommandNothing();

@@ -52,7 +52,25 @@ int ReadSlots(std::string_view text, std::array<Slot, kConfigSlots>& slots) {
   return n + 2;
 }
 
+const ConfigKey kConfigKeys[] = {
+    {{"＃ウインドウ"_sj, "＃ウィンドウ"_sj}, ConfigSetting::WindowMode},
+    {{"＃ゲーム名"_sj, "＃ゲームタイトル"_sj}, ConfigSetting::Caption},
+    {{"＃注意オフ"_sj}, ConfigSetting::NoticeOff},
+    {{"＃ＭＰ３選択"_sj}, ConfigSetting::AskMp3Mode},
+    {{"＃セーブ"_sj}, ConfigSetting::SaveKey},
+    {{"＃チャンク"_sj}, ConfigSetting::WaveChannelKey},
+};
+
+const ConfigKey* FindKey(std::string_view line) {
+  for (const ConfigKey& key : kConfigKeys)
+    for (std::string_view spelling : key.spellings)
+      if (!spelling.empty() && StartsWith(line, spelling)) return &key;
+  return nullptr;
+}
+
 }  // namespace
+
+std::span<const ConfigKey> ConfigurationKeys() { return kConfigKeys; }
 
 void ReadConfiguration() {
   if (ProbePath("mero.ini") != 2) return;
@@ -67,23 +85,23 @@ void ReadConfiguration() {
   for (int j = 0; j < count; ++j) {
     std::string_view line = slots[static_cast<std::size_t>(j)].view();
     if (line.empty() || StartsWith(line, "//") || StartsWith(line, "／／"_sj)) continue;
-    if (StartsWith(line, "＃ウインドウ"_sj) || StartsWith(line, "＃ウィンドウ"_sj)) {
-      gameConfig.windowMode = ByteContains(line, "選択"_sj) ? 2 : 1;
-    } else if (StartsWith(line, "＃ゲーム名"_sj) || StartsWith(line, "＃ゲームタイトル"_sj)) {
-      // The caption is the whole next line, which is consumed; on the last
-      // line the caption becomes empty.
-      ++j;
-      gameConfig.caption.Set(j < count ? slots[static_cast<std::size_t>(j)].view() : std::string_view());
-    } else if (StartsWith(line, "＃注意オフ"_sj)) {
-      gameConfig.noticeOff = 1;
-    } else if (StartsWith(line, "＃ＭＰ３選択"_sj)) {
-      gameConfig.askMp3Mode = 1;
-    } else if (StartsWith(line, "＃セーブ"_sj)) {
-      gameConfig.saveKey = 1;
-    } else if (StartsWith(line, "＃チャンク"_sj)) {
-      gameConfig.waveChannelKey = 1;
-    } else {
+    const ConfigKey* key = FindKey(line);
+    if (!key) {
       ShowBox(Format("INIファイルの設定ミスです\n%s"_sj, {line}));
+      continue;
+    }
+    switch (key->setting) {
+      case ConfigSetting::WindowMode: gameConfig.windowMode = ByteContains(line, "選択"_sj) ? 2 : 1; break;
+      case ConfigSetting::Caption:
+        // The caption is the whole next line, which is consumed; on the last
+        // line the caption becomes empty.
+        ++j;
+        gameConfig.caption.Set(j < count ? slots[static_cast<std::size_t>(j)].view() : std::string_view());
+        break;
+      case ConfigSetting::NoticeOff: gameConfig.noticeOff = 1; break;
+      case ConfigSetting::AskMp3Mode: gameConfig.askMp3Mode = 1; break;
+      case ConfigSetting::SaveKey: gameConfig.saveKey = 1; break;
+      case ConfigSetting::WaveChannelKey: gameConfig.waveChannelKey = 1; break;
     }
   }
 

@@ -81,8 +81,11 @@ TEST(Lint, ReportsEachMistakeOnceAtItsLine) {
                  "＃別シナリオ\n"          // 39
                  "wide.txt\n"              // 40
                  "＃別シナリオ\n"          // 41
-                 "long.txt\n");            // 42
-  game.WriteBytes("start.txt", game.ReadBytes("start.txt") + "//\x81\x7F\n");  // 43 no CP932 character
+                 "long.txt\n"              // 42
+                 "＃選択反転色青\n"        // 43 the colour is on the command's own line
+                 "＃絵\n"                  // 44
+                 "nothere.bmp\n");         // 45 missing picture
+  game.WriteBytes("start.txt", game.ReadBytes("start.txt") + "//\x81\x7F\n");  // 46 no CP932 character
   game.WriteText("sub.txt", "＃ラベル\nここ\n＃＃＃＃\n");                    // 3: a closer too many
   game.WriteText("wide.txt", "＃ホゲテスト\n" + kbtest::Repeat("あ", 47) + "x\n");  // 2: 95 bytes
   game.WriteText("long.txt", kbtest::Repeat("＃ホゲテスト\n", 4500));              // 4500 line feeds
@@ -104,7 +107,8 @@ TEST(Lint, ReportsEachMistakeOnceAtItsLine) {
       {"start.txt:23: 該当するラベルが見つかりません: ない\n"},
       {"start.txt:24: ERR:該当する 未宣言 が宣言されていません"},
       {"start.txt:25: 該当ラベルがありません: ＃2"},
-      {"start.txt:43: bytes that are not CP932 text at byte 3\n"},
+      {"start.txt:45: ＃絵のファイル名が違います: nothere.bmp\n"},
+      {"start.txt:46: bytes that are not CP932 text at byte 3\n"},
       {"sub.txt:3: 「＃＃＃＃」が多いか位置が違います。\n"},
       {"wide.txt:2: シナリオに９５文字を超えた行が存在します"},
       {"long.txt:4500: シナリオが４５００行を超えています\n"},

@@ -61,7 +61,7 @@ const ArgRule kArgRules[] = {
     {30, 1, FileKind::Picture, "＃セリフ枠のファイル名が違います"_sj, false, false, false, true},
     {31, 0}, {32, 0}, {33, 0}, {34, 0}, {35, 0}, {36, 0},
     {48, 1, FileKind::Picture, "＃選択枠のファイル名が違います"_sj, false, false, false, true},
-    {49, 1}, {50, 1},
+    {49, 1}, {50, 0},
     {55, 1, FileKind::Sound, "音ループのファイルがありません"_sj},
     {56, 0},
     {57, 1, FileKind::Sound, "音のファイルがありません"_sj},
