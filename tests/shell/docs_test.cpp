@@ -109,61 +109,38 @@ struct Example {
 std::vector<Example> ExamplesIn(const fs::path& document) {
   std::vector<Example> found;
   std::istringstream in(ReadFile(document));
-  std::string line, previous, fence;
-  Example* open = nullptr;
+  std::string line, previous;
   int n = 0;
-  const std::string gameMark = "<!-- example-game:";
-  while (std::getline(in, line)) {
+  const auto next = [&] {
+    if (!std::getline(in, line)) return false;
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (open) {
-      if (line.rfind(fence, 0) == 0 && line.find_first_not_of(fence[0]) == std::string::npos) {
-        open = nullptr;
-      } else {
-        open->text += line + "\n";
-      }
+    return true;
+  };
+  const std::string gameMark = "<!-- example-game:";
+  while (next()) {
+    const bool fenceLine = line.rfind("```", 0) == 0 || line.rfind("~~~", 0) == 0;
+    if (!fenceLine) {
+      previous = line;
       continue;
     }
-    for (const char* marker : {"```", "~~~"}) {
-      if (line.rfind(marker, 0) != 0) continue;
-      const std::size_t run = line.find_first_not_of(marker[0]);
-      if (run == std::string::npos) {  // a fence without an info string
-        fence = line;
-        open = nullptr;
-        // Skip the plain block through its closing fence.
-        while (std::getline(in, line)) {
-          ++n;
-          if (!line.empty() && line.back() == '\r') line.pop_back();
-          if (line.rfind(fence, 0) == 0 && line.find_first_not_of(fence[0]) == std::string::npos) break;
-        }
-        break;
-      }
-      fence = line.substr(0, run);
-      std::string info = line.substr(run);
-      info = info.substr(0, info.find_first_of(" \t"));
-      if (info == "scenario") {
-        Example e;
-        e.where = fs::relative(document, kSource).string() + ":" + std::to_string(n);
-        e.game = kSource / "docs/examples";
-        if (previous.rfind(gameMark, 0) == 0) {
-          std::string folder = previous.substr(gameMark.size());
-          folder = folder.substr(0, folder.find("-->"));
-          folder.erase(0, folder.find_first_not_of(' '));
-          folder.erase(folder.find_last_not_of(' ') + 1);
-          e.game = kSource / folder;
-        }
-        found.push_back(e);
-        open = &found.back();
-      } else {
-        // Another language's block: pass over it.
-        while (std::getline(in, line)) {
-          ++n;
-          if (!line.empty() && line.back() == '\r') line.pop_back();
-          if (line.rfind(fence, 0) == 0 && line.find_first_not_of(fence[0]) == std::string::npos) break;
-        }
-      }
-      break;
+    // A block runs to a line of at least as many of the fence's characters.
+    const std::string fence = line.substr(0, std::min(line.size(), line.find_first_not_of(line[0])));
+    std::string info = line.substr(fence.size());
+    info = info.substr(0, info.find_first_of(" \t"));
+    Example e;
+    e.where = fs::relative(document, kSource).string() + ":" + std::to_string(n);
+    e.game = kSource / "docs/examples";
+    if (previous.rfind(gameMark, 0) == 0) {
+      std::string folder = previous.substr(gameMark.size());
+      folder = folder.substr(0, folder.find("-->"));
+      folder.erase(0, folder.find_first_not_of(' '));
+      folder.erase(folder.find_last_not_of(' ') + 1);
+      e.game = kSource / folder;
     }
+    while (next() && !(line.rfind(fence, 0) == 0 && line.find_first_not_of(fence[0]) == std::string::npos))
+      e.text += line + "\n";
+    if (info == "scenario") found.push_back(e);
     previous = line;
   }
   return found;
