@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -80,6 +81,115 @@ TEST(Docs, EveryConfigurationKeyHasAnEntryInTheReference) {
   const std::vector<std::string_view> keys = ConfigKeywords();
   ASSERT_FALSE(keys.empty());
   EXPECT_EQ(Joined(MissingEntries(book, keys)), "") << "mero.ini keys without an entry in docs/language.md";
+}
+
+// The texts of the program's string literals (escapes \n and \" read), from
+// every source file under src/; comments are passed over.
+std::vector<std::string> ProgramTexts() {
+  std::vector<std::string> texts;
+  for (const fs::directory_entry& f : fs::recursive_directory_iterator(kSource / "src")) {
+    const std::string ext = f.path().extension().string();
+    if (!f.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc")) continue;
+    const std::string code = ReadFile(f.path());
+    for (std::size_t i = 0; i < code.size(); ++i) {
+      if (code.compare(i, 2, "//") == 0) {
+        i = code.find('\n', i);
+        if (i == std::string::npos) break;
+      } else if (code.compare(i, 2, "/*") == 0) {
+        i = code.find("*/", i + 2);
+        if (i == std::string::npos) break;
+        ++i;
+      } else if (code[i] == '\'') {
+        i = code.find('\'', i + (code[i + 1] == '\\' ? 3 : 2));
+        if (i == std::string::npos) break;
+      } else if (code[i] == '"') {
+        std::string text;
+        for (++i; i < code.size() && code[i] != '"'; ++i) {
+          if (code[i] == '\\' && i + 1 < code.size()) {
+            ++i;
+            text += code[i] == 'n' ? '\n' : code[i];
+          } else {
+            text += code[i];
+          }
+        }
+        texts.push_back(text);
+      }
+    }
+  }
+  return texts;
+}
+
+bool HasJapanese(const std::string& utf8) {
+  // Any character of three bytes or more in UTF-8: kana, kanji, full-width forms.
+  for (unsigned char c : utf8)
+    if (c >= 0xE0) return true;
+  return false;
+}
+
+// "＃1", "＃１２": a number label, which is a scenario line of its own.
+bool IsNumberLabel(const std::string& utf8) {
+  const std::string sharp = "＃", fullZero = "０";
+  if (utf8.rfind(sharp, 0) != 0 || utf8.size() == sharp.size()) return false;
+  for (std::size_t i = sharp.size(); i < utf8.size();) {
+    if (utf8[i] >= '0' && utf8[i] <= '9') {
+      ++i;
+    } else if (utf8.compare(i, 2, fullZero, 0, 2) == 0 && i + 2 < utf8.size() &&
+               static_cast<unsigned char>(utf8[i + 2]) >= 0x90 && static_cast<unsigned char>(utf8[i + 2]) <= 0x99) {
+      i += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every Japanese text the reference quotes ("…" pairs on one line) is the
+// program's own, byte for byte: a message, a keyword or an option word, or a
+// scenario line that begins with a keyword.  "…", "%d" and "%s" stand for
+// parts left out; the pieces between them are looked up one by one.
+TEST(Docs, EveryQuotedJapaneseTextIsTheProgramsOwn) {
+  const std::string book = ReadFile(kSource / "docs/language.md");
+  const std::vector<std::string> texts = ProgramTexts();
+  std::vector<std::string> keywords;
+  for (std::string_view k : TableKeywords()) keywords.push_back(kb::Cp932ToUtf8(k));
+  for (std::string_view k : ConfigKeywords()) keywords.push_back(kb::Cp932ToUtf8(k));
+  const auto inProgram = [&](const std::string& piece) {
+    for (const std::string& t : texts)
+      if (t.find(piece) != std::string::npos) return true;
+    return false;
+  };
+  std::istringstream in(book);
+  std::string line;
+  bool inBlock = false;
+  int checked = 0;
+  std::vector<std::string> strangers;
+  while (std::getline(in, line)) {
+    if (line.rfind("```", 0) == 0) inBlock = !inBlock;
+    if (inBlock) continue;
+    for (std::size_t open = line.find('"'); open != std::string::npos; open = line.find('"', open)) {
+      const std::size_t close = line.find('"', open + 1);
+      if (close == std::string::npos) break;
+      const std::string quoted = line.substr(open + 1, close - open - 1);
+      open = close + 1;
+      if (!HasJapanese(quoted)) continue;
+      ++checked;
+      if (std::any_of(keywords.begin(), keywords.end(),
+                      [&](const std::string& k) { return quoted.rfind(k, 0) == 0; }) ||
+          IsNumberLabel(quoted))
+        continue;
+      std::string rest = quoted;
+      for (const char* gap : {"…", "%d", "%s"})
+        for (std::size_t at; (at = rest.find(gap)) != std::string::npos;) rest.replace(at, std::strlen(gap), "\x01");
+      std::istringstream pieces(rest);
+      for (std::string piece; std::getline(pieces, piece, '\x01');) {
+        const std::size_t a = piece.find_first_not_of(' '), b = piece.find_last_not_of(' ');
+        if (a == std::string::npos) continue;
+        if (!inProgram(piece.substr(a, b - a + 1))) strangers.push_back("\"" + quoted + "\"");
+      }
+    }
+  }
+  EXPECT_GT(checked, 300);
+  EXPECT_EQ(Joined(strangers), "") << "quoted in docs/language.md but not in the program";
 }
 
 // "--help" names the player's keys and the documents, and every document it
