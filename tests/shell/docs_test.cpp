@@ -297,6 +297,28 @@ TEST(Docs, EveryExampleScenarioPassesTheChecker) {
   for (const Example& e : examples) EXPECT_EQ(CheckExample(e), "");
 }
 
+// The reference's examples also play: run headless with clicks (on the first
+// answer of a choice, where one stands) and time going by, none of them
+// brings up the error page but for the notice at the scenario's end.  The lines after a wait that nothing ends (a
+// picture choice, typing) are the checker's to judge.
+TEST(Docs, ReferenceExamplesPlayWithoutAnErrorPage) {
+  std::string script = "wait\n";
+  for (int i = 0; i < 6; ++i) script += "advance 2000\nwait\nclick 120 213\nwait\n";
+  script += "quit\n";
+  for (const Example& e : ExamplesIn(kSource / "docs/language.md")) {
+    if (e.game != kSource / "docs/examples") continue;
+    kbtest::TempFolder game("kbdocs");
+    fs::copy(e.game, game.path(), fs::copy_options::recursive);
+    game.WriteBytes("start.txt", kb::Utf8ToCp932(e.text));
+    const kbtest::RunResult run = kbtest::RunHeadless(game.path(), script);
+    EXPECT_EQ(run.exitCode, 0) << e.where << "\n" << run.stderrText;
+    for (const kbtest::TraceEvent& error : run.Events("error"))
+      if (error.Text("message") != "シナリオが終了しました。")  // the end: the game starts again
+        ADD_FAILURE() << e.where << ": " << error.Text("message") << " / " << error.Text("detail") << " at line "
+                    << error.Number("line");
+  }
+}
+
 // The example finder itself, on a document that marks one block for another
 // game, leaves one unmarked and has a block of another language.
 TEST(Docs, ExamplesAreFoundWithTheirGameFolders) {
