@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,6 +83,115 @@ TEST(Docs, EveryConfigurationKeyHasAnEntryInTheReference) {
   EXPECT_EQ(Joined(MissingEntries(book, keys)), "") << "mero.ini keys without an entry in docs/language.md";
 }
 
+// The texts of the program's string literals (escapes \n and \" read), from
+// every source file under src/; comments are passed over.
+std::vector<std::string> ProgramTexts() {
+  std::vector<std::string> texts;
+  for (const fs::directory_entry& f : fs::recursive_directory_iterator(kSource / "src")) {
+    const std::string ext = f.path().extension().string();
+    if (!f.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc")) continue;
+    const std::string code = ReadFile(f.path());
+    for (std::size_t i = 0; i < code.size(); ++i) {
+      if (code.compare(i, 2, "//") == 0) {
+        i = code.find('\n', i);
+        if (i == std::string::npos) break;
+      } else if (code.compare(i, 2, "/*") == 0) {
+        i = code.find("*/", i + 2);
+        if (i == std::string::npos) break;
+        ++i;
+      } else if (code[i] == '\'') {
+        i = code.find('\'', i + (code[i + 1] == '\\' ? 3 : 2));
+        if (i == std::string::npos) break;
+      } else if (code[i] == '"') {
+        std::string text;
+        for (++i; i < code.size() && code[i] != '"'; ++i) {
+          if (code[i] == '\\' && i + 1 < code.size()) {
+            ++i;
+            text += code[i] == 'n' ? '\n' : code[i];
+          } else {
+            text += code[i];
+          }
+        }
+        texts.push_back(text);
+      }
+    }
+  }
+  return texts;
+}
+
+bool HasJapanese(const std::string& utf8) {
+  // Any character of three bytes or more in UTF-8: kana, kanji, full-width forms.
+  for (unsigned char c : utf8)
+    if (c >= 0xE0) return true;
+  return false;
+}
+
+// "＃1", "＃１２": a number label, which is a scenario line of its own.
+bool IsNumberLabel(const std::string& utf8) {
+  const std::string sharp = "＃", fullZero = "０";
+  if (utf8.rfind(sharp, 0) != 0 || utf8.size() == sharp.size()) return false;
+  for (std::size_t i = sharp.size(); i < utf8.size();) {
+    if (utf8[i] >= '0' && utf8[i] <= '9') {
+      ++i;
+    } else if (utf8.compare(i, 2, fullZero, 0, 2) == 0 && i + 2 < utf8.size() &&
+               static_cast<unsigned char>(utf8[i + 2]) >= 0x90 && static_cast<unsigned char>(utf8[i + 2]) <= 0x99) {
+      i += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every Japanese text the reference quotes ("…" pairs on one line) is the
+// program's own, byte for byte: a message, a keyword or an option word, or a
+// scenario line that begins with a keyword.  "…", "%d" and "%s" stand for
+// parts left out; the pieces between them are looked up one by one.
+TEST(Docs, EveryQuotedJapaneseTextIsTheProgramsOwn) {
+  const std::string book = ReadFile(kSource / "docs/language.md");
+  const std::vector<std::string> texts = ProgramTexts();
+  std::vector<std::string> keywords;
+  for (std::string_view k : TableKeywords()) keywords.push_back(kb::Cp932ToUtf8(k));
+  for (std::string_view k : ConfigKeywords()) keywords.push_back(kb::Cp932ToUtf8(k));
+  const auto inProgram = [&](const std::string& piece) {
+    for (const std::string& t : texts)
+      if (t.find(piece) != std::string::npos) return true;
+    return false;
+  };
+  std::istringstream in(book);
+  std::string line;
+  bool inBlock = false;
+  int checked = 0;
+  std::vector<std::string> strangers;
+  while (std::getline(in, line)) {
+    if (line.rfind("```", 0) == 0) inBlock = !inBlock;
+    if (inBlock) continue;
+    for (std::size_t open = line.find('"'); open != std::string::npos; open = line.find('"', open)) {
+      const std::size_t close = line.find('"', open + 1);
+      if (close == std::string::npos) break;
+      const std::string quoted = line.substr(open + 1, close - open - 1);
+      open = close + 1;
+      if (!HasJapanese(quoted)) continue;
+      ++checked;
+      if (std::any_of(keywords.begin(), keywords.end(),
+                      [&](const std::string& k) { return quoted.rfind(k, 0) == 0; }) ||
+          IsNumberLabel(quoted))
+        continue;
+      std::string rest = quoted;
+      for (const char* gap : {"…", "%d", "%s"})
+        for (std::size_t at; (at = rest.find(gap)) != std::string::npos;) rest.replace(at, std::strlen(gap), "\x01");
+      std::istringstream pieces(rest);
+      for (std::string piece; std::getline(pieces, piece, '\x01');) {
+        const std::size_t a = piece.find_first_not_of(' '), b = piece.find_last_not_of(' ');
+        if (a == std::string::npos) continue;
+        if (!inProgram(piece.substr(a, b - a + 1))) strangers.push_back("\"" + quoted + "\"");
+      }
+    }
+  }
+  EXPECT_GT(checked, 300);
+  EXPECT_EQ(Joined(strangers), "") << "quoted in docs/language.md but not in the program";
+}
+
 // "--help" names the player's keys and the documents, and every document it
 // names is linked from the README.
 TEST(Docs, HelpListsThePlayersKeysAndTheDocs) {
@@ -109,61 +219,38 @@ struct Example {
 std::vector<Example> ExamplesIn(const fs::path& document) {
   std::vector<Example> found;
   std::istringstream in(ReadFile(document));
-  std::string line, previous, fence;
-  Example* open = nullptr;
+  std::string line, previous;
   int n = 0;
-  const std::string gameMark = "<!-- example-game:";
-  while (std::getline(in, line)) {
+  const auto next = [&] {
+    if (!std::getline(in, line)) return false;
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (open) {
-      if (line.rfind(fence, 0) == 0 && line.find_first_not_of(fence[0]) == std::string::npos) {
-        open = nullptr;
-      } else {
-        open->text += line + "\n";
-      }
+    return true;
+  };
+  const std::string gameMark = "<!-- example-game:";
+  while (next()) {
+    const bool fenceLine = line.rfind("```", 0) == 0 || line.rfind("~~~", 0) == 0;
+    if (!fenceLine) {
+      previous = line;
       continue;
     }
-    for (const char* marker : {"```", "~~~"}) {
-      if (line.rfind(marker, 0) != 0) continue;
-      const std::size_t run = line.find_first_not_of(marker[0]);
-      if (run == std::string::npos) {  // a fence without an info string
-        fence = line;
-        open = nullptr;
-        // Skip the plain block through its closing fence.
-        while (std::getline(in, line)) {
-          ++n;
-          if (!line.empty() && line.back() == '\r') line.pop_back();
-          if (line.rfind(fence, 0) == 0 && line.find_first_not_of(fence[0]) == std::string::npos) break;
-        }
-        break;
-      }
-      fence = line.substr(0, run);
-      std::string info = line.substr(run);
-      info = info.substr(0, info.find_first_of(" \t"));
-      if (info == "scenario") {
-        Example e;
-        e.where = fs::relative(document, kSource).string() + ":" + std::to_string(n);
-        e.game = kSource / "docs/examples";
-        if (previous.rfind(gameMark, 0) == 0) {
-          std::string folder = previous.substr(gameMark.size());
-          folder = folder.substr(0, folder.find("-->"));
-          folder.erase(0, folder.find_first_not_of(' '));
-          folder.erase(folder.find_last_not_of(' ') + 1);
-          e.game = kSource / folder;
-        }
-        found.push_back(e);
-        open = &found.back();
-      } else {
-        // Another language's block: pass over it.
-        while (std::getline(in, line)) {
-          ++n;
-          if (!line.empty() && line.back() == '\r') line.pop_back();
-          if (line.rfind(fence, 0) == 0 && line.find_first_not_of(fence[0]) == std::string::npos) break;
-        }
-      }
-      break;
+    // A block runs to a line of at least as many of the fence's characters.
+    const std::string fence = line.substr(0, std::min(line.size(), line.find_first_not_of(line[0])));
+    std::string info = line.substr(fence.size());
+    info = info.substr(0, info.find_first_of(" \t"));
+    Example e;
+    e.where = fs::relative(document, kSource).string() + ":" + std::to_string(n);
+    e.game = kSource / "docs/examples";
+    if (previous.rfind(gameMark, 0) == 0) {
+      std::string folder = previous.substr(gameMark.size());
+      folder = folder.substr(0, folder.find("-->"));
+      folder.erase(0, folder.find_first_not_of(' '));
+      folder.erase(folder.find_last_not_of(' ') + 1);
+      e.game = kSource / folder;
     }
+    while (next() && !(line.rfind(fence, 0) == 0 && line.find_first_not_of(fence[0]) == std::string::npos))
+      e.text += line + "\n";
+    if (info == "scenario") found.push_back(e);
     previous = line;
   }
   return found;
@@ -208,6 +295,28 @@ TEST(Docs, EveryExampleScenarioPassesTheChecker) {
   }
   ASSERT_FALSE(examples.empty()) << "no scenario example found in docs/";
   for (const Example& e : examples) EXPECT_EQ(CheckExample(e), "");
+}
+
+// The reference's examples also play: run headless with clicks (on the first
+// answer of a choice, where one stands) and time going by, none of them
+// brings up the error page but for the notice at the scenario's end.  The lines after a wait that nothing ends (a
+// picture choice, typing) are the checker's to judge.
+TEST(Docs, ReferenceExamplesPlayWithoutAnErrorPage) {
+  std::string script = "wait\n";
+  for (int i = 0; i < 6; ++i) script += "advance 2000\nwait\nclick 120 213\nwait\n";
+  script += "quit\n";
+  for (const Example& e : ExamplesIn(kSource / "docs/language.md")) {
+    if (e.game != kSource / "docs/examples") continue;
+    kbtest::TempFolder game("kbdocs");
+    fs::copy(e.game, game.path(), fs::copy_options::recursive);
+    game.WriteBytes("start.txt", kb::Utf8ToCp932(e.text));
+    const kbtest::RunResult run = kbtest::RunHeadless(game.path(), script);
+    EXPECT_EQ(run.exitCode, 0) << e.where << "\n" << run.stderrText;
+    for (const kbtest::TraceEvent& error : run.Events("error"))
+      if (error.Text("message") != "シナリオが終了しました。")  // the end: the game starts again
+        ADD_FAILURE() << e.where << ": " << error.Text("message") << " / " << error.Text("detail") << " at line "
+                    << error.Number("line");
+  }
 }
 
 // The example finder itself, on a document that marks one block for another
