@@ -24,6 +24,7 @@ std::string runFolder;                   // made on the first temporary copy of 
 bool runFolderCleanupInstalled = false;
 
 constexpr std::size_t kCopyChunk = 65536;  // a multiple of 4: word scrambling stays aligned
+constexpr std::size_t kMaxStartScenarioBytes = std::size_t{4} << 20;  // what the game would read of it
 
 bool LinkStat(const std::string& path, struct stat* st) { return lstat(path.c_str(), st) == 0; }
 
@@ -63,8 +64,10 @@ bool Inside(const std::string& real, const std::string& realRoot) {
          real[realRoot.size()] == '/';
 }
 
-bool MakeFolders(const std::string& path) {
-  for (std::size_t i = 1; i <= path.size(); ++i) {
+// Makes the folders of path that lie below base, which must exist.
+bool MakeFoldersBelow(const std::string& base, const std::string& path) {
+  if (!HostFolderExists(base) || path.compare(0, base.size(), base) != 0) return false;
+  for (std::size_t i = base.size() + 1; i <= path.size(); ++i) {
     if (i < path.size() && path[i] != '/') continue;
     const std::string part = path.substr(0, i);
     if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
@@ -72,20 +75,72 @@ bool MakeFolders(const std::string& path) {
   return HostFolderExists(path);
 }
 
-std::string DataFolder() {
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-    base = std::string(home) + "/.local/share";
-  } else {
-    return {};
-  }
+// Where the data folder lies: below $XDG_DATA_HOME, else below
+// ~/.local/share, each only when the folder the environment names (the
+// root) exists: a missing home folder is never made.  Empty when there is
+// none.
+struct DataPlace {
+  std::string root, base;
+};
+DataPlace FindDataPlace() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/' && HostFolderExists(xdg))
+    return {xdg, xdg};
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/' && HostFolderExists(home))
+    return {home, std::string(home) + "/.local/share"};
+  return {};
+}
+
+// The game folder's own name, as the data folder names it.
+std::string GameFolderName() {
   std::string name = gameFolder;
   while (name.size() > 1 && name.back() == '/') name.pop_back();
   name = name.substr(name.find_last_of('/') + 1);
   if (name.empty() || name == "." || name == "..") name = "game";
-  return base + "/kataribedori/" + name;
+  return name;
+}
+
+// Eight hex digits of a hash of the start scenario's bytes (FNV-1a, 64
+// bits folded to 32): the same game has them wherever it lies, two games
+// almost never.  Empty when there is no start scenario.
+std::optional<std::string> startHash;  // per game folder
+const std::string& StartScenarioHash() {
+  if (startHash) return *startHash;
+  startHash.emplace();
+  for (const char* name : {"start.st1", "start.txt"}) {
+    auto bytes = ReadGameFileStart(name, kMaxStartScenarioBytes);
+    if (!bytes) continue;
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : *bytes) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 0x100000001b3ull;
+    }
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>((h >> 32) ^ h));
+    *startHash = hex;
+    break;
+  }
+  return *startHash;
+}
+
+bool dataFolderMoved = false;  // the old folder has been looked for, per game folder
+
+// $XDG_DATA_HOME/kataribedori/<game folder name>-<start hash>/.  Saves an
+// earlier version kept in .../<game folder name>/ are moved there the first
+// time the folder is asked for.  Empty when there is no folder to put it in.
+std::string DataFolder() {
+  const std::string base = FindDataPlace().base;
+  if (base.empty()) return {};
+  const std::string name = GameFolderName();
+  const std::string& hash = StartScenarioHash();
+  const std::string folder = base + "/kataribedori/" + name + (hash.empty() ? "" : "-" + hash);
+  if (!dataFolderMoved && !hash.empty()) {
+    dataFolderMoved = true;
+    const std::string old = base + "/kataribedori/" + name;
+    struct stat st {};
+    if (!LinkStat(folder, &st) && LinkStat(old, &st) && S_ISDIR(st.st_mode))
+      rename(old.c_str(), folder.c_str());
+  }
+  return folder;
 }
 
 void RemoveRunFolderAtExit() { RemoveRunFolder(); }
@@ -114,7 +169,7 @@ std::string RootFor(std::string_view path, FileArea area, bool make) {
   if (area == FileArea::Saves) {
     std::string data = DataFolder();
     if (data.empty()) return {};
-    if (make && !MakeFolders(data)) return {};
+    if (make && !MakeFoldersBelow(FindDataPlace().root, data)) return {};
     return data;
   }
   if (!IsTemporaryName(path)) return gameFolder;
@@ -284,6 +339,8 @@ WriteStatus WriteBeside(const std::string& hostTarget, const std::string& root, 
 void SetGameFolder(const std::string& hostPath) {
   gameFolder = hostPath;
   gameFolderWritable.reset();
+  startHash.reset();
+  dataFolderMoved = false;
 }
 const std::string& GameFolder() { return gameFolder; }
 

@@ -22,7 +22,8 @@
 // Where files are written: the game folder when it can be written.  When
 // it cannot (a mounted disc image, a read-only install), saved games go to
 // a data folder of their own, $XDG_DATA_HOME/kataribedori/<game folder
-// name>/, and the temporary copies ("jp_deco", "MP3_DECO", "MID_CPY",
+// name>-<hash of the start scenario>/ (so that games named alike never
+// share it and a moved game keeps it), and the temporary copies ("jp_deco", "MP3_DECO", "MID_CPY",
 // "av_deco<n>") to a private folder of this run under $XDG_RUNTIME_DIR (or
 // the system's temporary folder), removed when the program ends.  Callers
 // keep naming temporary files as if they lay in the game folder.

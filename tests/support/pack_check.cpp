@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -138,8 +140,17 @@ void PackCheck::Compare(const std::string& script, const std::vector<std::string
         StartsWith(e.Text("text"), "●このゲームのフォルダのある位置が深すぎる"))
       return;
   const std::string packedFolder = work_.path() + "/game";
+  // The packed copy keeps what a read-only run saves in a data folder of
+  // its own, out of the test's sight.
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  const std::string savedDataHome = dataHome ? dataHome : "";
+  setenv("XDG_DATA_HOME", work_.path().c_str(), 1);
   const RunResult packed =
       RunHeadlessProgram(executable_, packedFolder, PackedScript(script, plain.trace), args);
+  if (dataHome)
+    setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
   // Plain mode's colour question may choose 24-bit colour, which a packed
   // game never uses; then only the frames differ.
   bool sameColours = true;

@@ -11,6 +11,8 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -293,13 +295,65 @@ TEST(SaveGame, AReadOnlyGameFolderSavesInTheDataFolder) {
   for (const auto& p : Pages(run)) details.push_back(p.detail);
   EXPECT_NE(std::find(details.begin(), details.end(), "見:4:"), details.end());
   EXPECT_EQ(FilesIn(game.path()), before);
-  const std::string saves = data.path() + "/kataribedori/" + fs::path(game.path()).filename().string();
-  EXPECT_EQ(FilesIn(saves), std::vector<std::string>{"s.dat"});
+  const auto folders = FilesIn(data.path() + "/kataribedori");
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(folders[0].rfind(fs::path(game.path()).filename().string() + "-", 0), 0u) << folders[0];
+  EXPECT_EQ(FilesIn(data.path() + "/kataribedori/" + folders[0]), std::vector<std::string>{"s.dat"});
   // The run's own folder held the picture copy and is gone.
   EXPECT_TRUE(FilesIn(runtime.path()).empty());
   bool copied = false;
   for (const auto& e : run.Events("file")) copied = copied || (e.Text("op") == "create" && e.Text("name") == "jp_deco");
   EXPECT_TRUE(copied);
+}
+
+// Read-only games named alike (two discs, two folders called "game") keep
+// their saves apart: the data folder is named for the folder and its start
+// scenario.  The same game moved elsewhere finds its folder again, and the
+// folder an earlier version named for the folder alone is taken over.
+TEST(SaveGame, ReadOnlyGamesNamedAlikeKeepTheirOwnSaves) {
+  TempFolder data, discA, discB, moved;
+  setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+  const std::string saves = data.path() + "/kataribedori";
+  // The start scenarios differ by a label; run.txt saves A = value.
+  auto makeGame = [](const TempFolder& parent, const std::string& label, int value) {
+    parent.WriteText("game/mero.ini", kWindowIni);
+    parent.WriteText("game/start.txt", "＃ラベル\n" + label + "\n＃別シナリオ\nrun.txt\n");
+    parent.WriteText("game/run.txt", "＃変数宣言\nＡ\n\nＡ＝" + std::to_string(value) + "\n＃セーブ\ns.dat\n");
+    return parent.path() + "/game";
+  };
+  auto savedValue = [&](const std::string& folder) {
+    std::ifstream in(saves + "/" + folder + "/s.dat", std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string bytes = read.str();
+    const std::string key = Sjis("Ａ") + "\r\n";
+    const auto at = bytes.find(key);
+    return at == std::string::npos ? -1 : std::atoi(bytes.c_str() + at + key.size());
+  };
+  // An earlier version's folder, named for the game folder alone.
+  fs::create_directories(saves + "/game");
+  std::ofstream(saves + "/game/old.dat") << "kept";
+
+  const std::string gameA = makeGame(discA, "一", 1), gameB = makeGame(discB, "二", 2);
+  kbtest::RunHeadless(gameA, "wait\n", {"--read-only-game"});
+  kbtest::RunHeadless(gameB, "wait\n", {"--read-only-game"});
+  auto folders = FilesIn(saves);
+  ASSERT_EQ(folders.size(), 2u);
+  for (const auto& f : folders) EXPECT_EQ(f.rfind("game-", 0), 0u) << f;
+  // Game A, the first to run, took over the old folder.
+  const std::string folderA = fs::exists(saves + "/" + folders[0] + "/old.dat") ? folders[0] : folders[1];
+  const std::string folderB = folderA == folders[0] ? folders[1] : folders[0];
+  EXPECT_EQ(FilesIn(saves + "/" + folderA), (std::vector<std::string>{"old.dat", "s.dat"}));
+  EXPECT_EQ(savedValue(folderA), 1);
+  EXPECT_EQ(savedValue(folderB), 2);
+
+  // Game A on another disc saves into its own folder again.
+  const std::string movedA = makeGame(moved, "一", 3);
+  kbtest::RunHeadless(movedA, "wait\n", {"--read-only-game"});
+  EXPECT_EQ(FilesIn(saves), folders);
+  EXPECT_EQ(savedValue(folderA), 3);
+  EXPECT_EQ(savedValue(folderB), 2);
+  unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
