@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "platform/cp932.h"
+#include "platform/stale_files.h"
 
 namespace kb {
 namespace {
@@ -145,16 +146,25 @@ std::string DataFolder() {
 
 void RemoveRunFolderAtExit() { RemoveRunFolder(); }
 
+int runFolderLock = -1;  // held while the run folder lives, so no other run sweeps it
+
 bool MakeRunFolder() {
   if (!runFolder.empty()) return true;
-  std::string base = "/tmp";
-  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && dir[0] == '/' && HostFolderExists(dir))
-    base = dir;
-  else if (const char* tmp = std::getenv("TMPDIR"); tmp && tmp[0] == '/' && HostFolderExists(tmp))
-    base = tmp;
-  std::string pattern = base + "/kataribedori-XXXXXX";
-  if (!mkdtemp(pattern.data())) return false;
-  runFolder = pattern;
+  // A sweep by another run may take a folder between its making and its
+  // lock: then it is made anew.
+  for (int attempt = 0; attempt < 3 && runFolder.empty(); ++attempt) {
+    std::string pattern = RunFolderBase() + "/kataribedori-XXXXXX";
+    if (!mkdtemp(pattern.data())) return false;
+    const int lock = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock >= 0 && HoldMadeEntry(lock, pattern)) {
+      runFolder = pattern;
+      runFolderLock = lock;
+    } else {
+      if (lock >= 0) close(lock);
+      rmdir(pattern.c_str());
+    }
+  }
+  if (runFolder.empty()) return false;
   if (!runFolderCleanupInstalled) {
     runFolderCleanupInstalled = true;
     std::atexit(RemoveRunFolderAtExit);
@@ -318,18 +328,31 @@ WriteStatus WriteBeside(const std::string& hostTarget, const std::string& root, 
   struct stat st {};
   if (LinkStat(hostTarget, &st) && S_ISDIR(st.st_mode)) return WriteStatus::NotCreated;
 
-  std::string temp = folder + "/.kb-new-XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  // The new file is locked until it has its name, so that the start-up
+  // sweep of another run leaves it alone; one such sweep may take it in
+  // the instant before the lock, and then it is made anew.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+    temp = folder + "/.kb-new-XXXXXX";
+    fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return WriteStatus::NotCreated;
+    if (!HoldMadeEntry(fd, temp)) {
+      close(fd);
+      fd = -1;
+    }
+  }
   if (fd < 0) return WriteStatus::NotCreated;
-  WriteStatus status = WriteStatus::Written;
-  if (fchmod(fd, 0644) != 0 || !fill(fd) || (durable && fsync(fd) != 0)) status = WriteStatus::WriteFailed;
+  const int lock = dup(fd);
+  WriteStatus status = lock < 0 ? WriteStatus::NotCreated : WriteStatus::Written;
+  if (status == WriteStatus::Written && (fchmod(fd, 0644) != 0 || !fill(fd) || (durable && fsync(fd) != 0)))
+    status = WriteStatus::WriteFailed;
   if (close(fd) != 0 && status == WriteStatus::Written) status = WriteStatus::CloseFailed;
   if (status == WriteStatus::Written && rename(temp.c_str(), hostTarget.c_str()) != 0)
     status = WriteStatus::CloseFailed;
-  if (status != WriteStatus::Written) {
-    unlink(temp.c_str());
-    return status;
-  }
+  if (status != WriteStatus::Written) unlink(temp.c_str());
+  if (lock >= 0) close(lock);
+  if (status != WriteStatus::Written) return status;
   if (durable) SyncFolder(folder);
   return status;
 }
@@ -374,9 +397,24 @@ void RemoveRunFolder() {
   }
   rmdir(runFolder.c_str());
   runFolder.clear();
+  if (runFolderLock >= 0) close(runFolderLock);
+  runFolderLock = -1;
 }
 
 std::string SweptFolder() { return runFolder.empty() ? gameFolder : runFolder; }
+
+std::string RunFolderBase() {
+  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && dir[0] == '/' && HostFolderExists(dir)) return dir;
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && tmp[0] == '/' && HostFolderExists(tmp)) return tmp;
+  return "/tmp";
+}
+
+int SweepStaleFiles() {
+  int removed = SweepHalfWrittenFiles(gameFolder);
+  const std::string saves = AreaFolder(FileArea::Saves);
+  if (!saves.empty() && saves != gameFolder) removed += SweepHalfWrittenFiles(saves);
+  return removed + SweepRunFolders(RunFolderBase());
+}
 
 std::optional<std::string> ResolveGamePath(std::string_view path, bool mustExist, FileArea area) {
   const std::string root = RootFor(path, area, !mustExist);

@@ -70,6 +70,13 @@ void RemoveRunFolder();
 // The folder the sweeper cleans after the game: the run folder when there
 // is one, else the game folder.
 std::string SweptFolder();
+// The folder the run folders are made in: $XDG_RUNTIME_DIR, else $TMPDIR,
+// else /tmp (the first that exists).
+std::string RunFolderBase();
+// At start-up: removes what killed runs left and no live run holds, the
+// half-written files beside the game's files and saves and the run
+// folders (see stale_files.h).  Answers how many entries went.
+int SweepStaleFiles();
 
 // The host path of a game path.  With mustExist the whole path must name an
 // existing regular file or folder inside the area, and the answer is its

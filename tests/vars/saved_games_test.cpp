@@ -266,10 +266,86 @@ TEST(SaveGame, AKillAtAnyMomentLeavesTheOldOrTheNewSave) {
     ASSERT_TRUE(WholeSave(game.ReadBytes("s.dat"))) << "after kill " << kills;
   }
   EXPECT_EQ(seen, kills);
-  // The last file loads without a message.
+  // The last file loads without a message, and the run that loads it
+  // first sweeps the half-written files the kills left beside it.
+  int halfWritten = 0;
+  for (const auto& name : FilesIn(game.path())) halfWritten += name.rfind(".kb-new-", 0) == 0;
   game.WriteText("start.txt", "＃変数宣言\nＡ\n\n＃ロード\ns.dat\n＃クリック待ち\n");
   auto run = kbtest::RunHeadless(game.path(), "wait\n");
   EXPECT_TRUE(Pages(run).empty());
+  EXPECT_EQ(FilesIn(game.path()), (std::vector<std::string>{"mero.ini", "s.dat", "start.txt"}))
+      << halfWritten << " half-written files after " << kills << " kills";
+}
+
+// A read-only game killed while it runs leaves its run folder (with the
+// unscrambled copies) under the runtime folder; the next run of any game
+// removes it, but never the folder of a run that is still going.
+// KB_STALE_KILLS sets the number of kills (5 by default).
+TEST(SaveGame, KilledRunsLeaveNothingOnceTheNextRunStarts) {
+  TempFolder game, data, runtime, work;
+  const int kills = std::getenv("KB_STALE_KILLS") ? std::atoi(std::getenv("KB_STALE_KILLS")) : 5;
+  game.WriteText("mero.ini", kWindowIni);
+  std::string start = Sjis("＃絵\nbg\n＃クリック待ち\n");
+  for (char& c : start) c = static_cast<char>(c ^ 0x9D);
+  game.WriteBytes("start.st1", start);
+  std::string jpeg = kbtest::MakeJpeg(8, 8, 3, [](int, int) { return std::array<int, 4>{10, 200, 10, 0}; });
+  for (char& c : jpeg) c = static_cast<char>(c ^ 0x9D);
+  game.WriteBytes("bg.sj1", jpeg);
+  // Long enough to be killed in: ten minutes of virtual time.
+  work.WriteBytes("script", "wait\nadvance 600000\n");
+  const std::string trace = work.path() + "/trace";
+  // A run that has made its run folder, running until it is killed.
+  auto startRun = [&]() {
+    fs::remove(trace);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+      const std::string exe = kbtest::GameExecutable(), script = work.path() + "/script";
+      execl(exe.c_str(), exe.c_str(), "--headless", "--read-only-game", "--script", script.c_str(), "--trace",
+            trace.c_str(), game.path().c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 10000 && (!fs::exists(trace) || work.ReadBytes("trace").find("jp_deco") == std::string::npos);
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return pid;
+  };
+  auto stop = [](pid_t pid) {
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  };
+  auto runAnother = [&]() {
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    TempFolder other;
+    other.WriteText("mero.ini", kWindowIni);
+    other.WriteText("start.txt", "＃終了\n");
+    kbtest::RunHeadless(other.path(), "wait\n");
+    unsetenv("XDG_RUNTIME_DIR");
+  };
+  // Each start sweeps the folder the kill before it left.
+  std::mt19937 random(54321);
+  for (int k = 0; k < kills; ++k) {
+    const pid_t pid = startRun();
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    stop(pid);
+    EXPECT_EQ(FilesIn(runtime.path()).size(), 1u) << "after kill " << k;
+  }
+  const auto stale = FilesIn(runtime.path());
+
+  // A run still going keeps its folder while another starts and sweeps.
+  const pid_t live = startRun();
+  ASSERT_GT(live, 0);
+  runAnother();
+  const auto left = FilesIn(runtime.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind("kataribedori-", 0), 0u);
+  EXPECT_NE(left, stale);
+  stop(live);
+  runAnother();
+  EXPECT_TRUE(FilesIn(runtime.path()).empty());
 }
 
 TEST(SaveGame, AReadOnlyGameFolderSavesInTheDataFolder) {
