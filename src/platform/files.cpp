@@ -123,7 +123,8 @@ const std::string& StartScenarioHash() {
   return *startHash;
 }
 
-bool dataFolderMoved = false;  // the old folder has been looked for, per game folder
+bool dataFolderMoved = false;   // the old folder has been looked for, per game folder
+bool noDataFolderSaid = false;  // the message that there is no data folder, once a run
 
 // $XDG_DATA_HOME/kataribedori/<game folder name>-<start hash>/.  Saves an
 // earlier version kept in .../<game folder name>/ are moved there the first
@@ -178,6 +179,13 @@ std::string RootFor(std::string_view path, FileArea area, bool make) {
   if (GameFolderWritable()) return gameFolder;
   if (area == FileArea::Saves) {
     std::string data = DataFolder();
+    if (data.empty() && make && !noDataFolderSaid) {
+      noDataFolderSaid = true;
+      std::fprintf(stderr,
+                   "kataribedori: the game folder cannot be written and there is no folder for saved games: "
+                   "neither $XDG_DATA_HOME nor $HOME names a folder that exists (%s cannot be made)\n",
+                   AreaFolder(FileArea::Saves).c_str());
+    }
     if (data.empty()) return {};
     if (make && !MakeFoldersBelow(FindDataPlace().root, data)) return {};
     return data;
@@ -381,7 +389,16 @@ bool GameFolderWritable() {
 
 std::string AreaFolder(FileArea area) {
   if (GameFolderWritable()) return gameFolder;
-  return area == FileArea::Saves ? DataFolder() : gameFolder;
+  if (area != FileArea::Saves) return gameFolder;
+  const std::string data = DataFolder();
+  if (!data.empty()) return data;
+  // Where the folder would be, for the messages that say saving failed.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string base = xdg && xdg[0] == '/' ? std::string(xdg)
+                           : home && home[0] == '/' ? std::string(home) + "/.local/share"
+                                                    : std::string("~/.local/share");
+  return base + "/kataribedori/" + GameFolderName();
 }
 
 const std::string& RunFolder() { return runFolder; }

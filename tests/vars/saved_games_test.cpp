@@ -433,3 +433,40 @@ TEST(SaveGame, ReadOnlyGamesNamedAlikeKeepTheirOwnSaves) {
 }
 
 }  // namespace
+
+namespace {
+
+// A home folder that does not exist is never made: a writable game saves
+// in its own folder, a read-only one says where saving failed.
+TEST(SaveGame, AMissingHomeFolderIsNeverMade) {
+  TempFolder place, game, readOnly;
+  const std::string home = place.path() + "/gone";
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  const std::string scenario = "＃変数宣言\nＡ\n\nＡ＝１\n＃セーブ\ns.dat\n＃クリック待ち\n";
+  game.WriteText("mero.ini", kWindowIni);
+  game.WriteText("start.txt", scenario);
+  auto writable = kbtest::RunHeadless(game.path(), "wait\n");
+  readOnly.WriteText("mero.ini", kWindowIni);
+  readOnly.WriteText("start.txt", scenario);
+  auto refused = kbtest::RunHeadless(readOnly.path(), "wait\n", {"--read-only-game"});
+  if (oldHome)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
+
+  EXPECT_TRUE(Pages(writable).empty());
+  EXPECT_TRUE(game.Exists("s.dat"));
+  const auto pages = Pages(refused);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].message, "ファイルのオープンに失敗しました");
+  EXPECT_EQ(pages[0].detail.rfind(home + "/.local/share/kataribedori/" + fs::path(readOnly.path()).filename().string() + "\\s.dat", 0), 0u)
+      << pages[0].detail;
+  EXPECT_NE(refused.stderrText.find("no folder for saved games"), std::string::npos) << refused.stderrText;
+  EXPECT_FALSE(fs::exists(home));
+  EXPECT_EQ(FilesIn(readOnly.path()), (std::vector<std::string>{"mero.ini", "start.txt"}));
+}
+
+}  // namespace
