@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "platform/cp932.h"
+#include "platform/stale_files.h"
 
 namespace kb {
 namespace {
@@ -24,6 +25,7 @@ std::string runFolder;                   // made on the first temporary copy of 
 bool runFolderCleanupInstalled = false;
 
 constexpr std::size_t kCopyChunk = 65536;  // a multiple of 4: word scrambling stays aligned
+constexpr std::size_t kMaxStartScenarioBytes = std::size_t{4} << 20;  // what the game would read of it
 
 bool LinkStat(const std::string& path, struct stat* st) { return lstat(path.c_str(), st) == 0; }
 
@@ -63,8 +65,10 @@ bool Inside(const std::string& real, const std::string& realRoot) {
          real[realRoot.size()] == '/';
 }
 
-bool MakeFolders(const std::string& path) {
-  for (std::size_t i = 1; i <= path.size(); ++i) {
+// Makes the folders of path that lie below base, which must exist.
+bool MakeFoldersBelow(const std::string& base, const std::string& path) {
+  if (!HostFolderExists(base) || path.compare(0, base.size(), base) != 0) return false;
+  for (std::size_t i = base.size() + 1; i <= path.size(); ++i) {
     if (i < path.size() && path[i] != '/') continue;
     const std::string part = path.substr(0, i);
     if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
@@ -72,34 +76,96 @@ bool MakeFolders(const std::string& path) {
   return HostFolderExists(path);
 }
 
-std::string DataFolder() {
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-    base = std::string(home) + "/.local/share";
-  } else {
-    return {};
-  }
+// Where the data folder lies: below $XDG_DATA_HOME, else below
+// ~/.local/share, each only when the folder the environment names (the
+// root) exists: a missing home folder is never made.  Empty when there is
+// none.
+struct DataPlace {
+  std::string root, base;
+};
+DataPlace FindDataPlace() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/' && HostFolderExists(xdg))
+    return {xdg, xdg};
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/' && HostFolderExists(home))
+    return {home, std::string(home) + "/.local/share"};
+  return {};
+}
+
+// The game folder's own name, as the data folder names it.
+std::string GameFolderName() {
   std::string name = gameFolder;
   while (name.size() > 1 && name.back() == '/') name.pop_back();
   name = name.substr(name.find_last_of('/') + 1);
   if (name.empty() || name == "." || name == "..") name = "game";
-  return base + "/kataribedori/" + name;
+  return name;
+}
+
+// Eight hex digits of a hash of the start scenario's bytes (FNV-1a, 64
+// bits folded to 32): the same game has them wherever it lies, two games
+// almost never.  Empty when there is no start scenario.
+std::optional<std::string> startHash;  // per game folder
+const std::string& StartScenarioHash() {
+  if (startHash) return *startHash;
+  startHash.emplace();
+  for (const char* name : {"start.st1", "start.txt"}) {
+    auto bytes = ReadGameFileStart(name, kMaxStartScenarioBytes);
+    if (!bytes) continue;
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : *bytes) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 0x100000001b3ull;
+    }
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>((h >> 32) ^ h));
+    *startHash = hex;
+    break;
+  }
+  return *startHash;
+}
+
+bool dataFolderMoved = false;   // the old folder has been looked for, per game folder
+bool noDataFolderSaid = false;  // the message that there is no data folder, once a run
+
+// $XDG_DATA_HOME/kataribedori/<game folder name>-<start hash>/.  Saves an
+// earlier version kept in .../<game folder name>/ are moved there the first
+// time the folder is asked for.  Empty when there is no folder to put it in.
+std::string DataFolder() {
+  const std::string base = FindDataPlace().base;
+  if (base.empty()) return {};
+  const std::string name = GameFolderName();
+  const std::string& hash = StartScenarioHash();
+  const std::string folder = base + "/kataribedori/" + name + (hash.empty() ? "" : "-" + hash);
+  if (!dataFolderMoved && !hash.empty()) {
+    dataFolderMoved = true;
+    const std::string old = base + "/kataribedori/" + name;
+    struct stat st {};
+    if (!LinkStat(folder, &st) && LinkStat(old, &st) && S_ISDIR(st.st_mode))
+      rename(old.c_str(), folder.c_str());
+  }
+  return folder;
 }
 
 void RemoveRunFolderAtExit() { RemoveRunFolder(); }
 
+int runFolderLock = -1;  // held while the run folder lives, so no other run sweeps it
+
 bool MakeRunFolder() {
   if (!runFolder.empty()) return true;
-  std::string base = "/tmp";
-  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && dir[0] == '/' && HostFolderExists(dir))
-    base = dir;
-  else if (const char* tmp = std::getenv("TMPDIR"); tmp && tmp[0] == '/' && HostFolderExists(tmp))
-    base = tmp;
-  std::string pattern = base + "/kataribedori-XXXXXX";
-  if (!mkdtemp(pattern.data())) return false;
-  runFolder = pattern;
+  // A sweep by another run may take a folder between its making and its
+  // lock: then it is made anew.
+  for (int attempt = 0; attempt < 3 && runFolder.empty(); ++attempt) {
+    std::string pattern = RunFolderBase() + "/kataribedori-XXXXXX";
+    if (!mkdtemp(pattern.data())) return false;
+    const int lock = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock >= 0 && HoldMadeEntry(lock, pattern)) {
+      runFolder = pattern;
+      runFolderLock = lock;
+    } else {
+      if (lock >= 0) close(lock);
+      rmdir(pattern.c_str());
+    }
+  }
+  if (runFolder.empty()) return false;
   if (!runFolderCleanupInstalled) {
     runFolderCleanupInstalled = true;
     std::atexit(RemoveRunFolderAtExit);
@@ -113,8 +179,15 @@ std::string RootFor(std::string_view path, FileArea area, bool make) {
   if (GameFolderWritable()) return gameFolder;
   if (area == FileArea::Saves) {
     std::string data = DataFolder();
+    if (data.empty() && make && !noDataFolderSaid) {
+      noDataFolderSaid = true;
+      std::fprintf(stderr,
+                   "kataribedori: the game folder cannot be written and there is no folder for saved games: "
+                   "neither $XDG_DATA_HOME nor $HOME names a folder that exists (%s cannot be made)\n",
+                   AreaFolder(FileArea::Saves).c_str());
+    }
     if (data.empty()) return {};
-    if (make && !MakeFolders(data)) return {};
+    if (make && !MakeFoldersBelow(FindDataPlace().root, data)) return {};
     return data;
   }
   if (!IsTemporaryName(path)) return gameFolder;
@@ -263,18 +336,31 @@ WriteStatus WriteBeside(const std::string& hostTarget, const std::string& root, 
   struct stat st {};
   if (LinkStat(hostTarget, &st) && S_ISDIR(st.st_mode)) return WriteStatus::NotCreated;
 
-  std::string temp = folder + "/.kb-new-XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  // The new file is locked until it has its name, so that the start-up
+  // sweep of another run leaves it alone; one such sweep may take it in
+  // the instant before the lock, and then it is made anew.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+    temp = folder + "/.kb-new-XXXXXX";
+    fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return WriteStatus::NotCreated;
+    if (!HoldMadeEntry(fd, temp)) {
+      close(fd);
+      fd = -1;
+    }
+  }
   if (fd < 0) return WriteStatus::NotCreated;
-  WriteStatus status = WriteStatus::Written;
-  if (fchmod(fd, 0644) != 0 || !fill(fd) || (durable && fsync(fd) != 0)) status = WriteStatus::WriteFailed;
+  const int lock = dup(fd);
+  WriteStatus status = lock < 0 ? WriteStatus::NotCreated : WriteStatus::Written;
+  if (status == WriteStatus::Written && (fchmod(fd, 0644) != 0 || !fill(fd) || (durable && fsync(fd) != 0)))
+    status = WriteStatus::WriteFailed;
   if (close(fd) != 0 && status == WriteStatus::Written) status = WriteStatus::CloseFailed;
   if (status == WriteStatus::Written && rename(temp.c_str(), hostTarget.c_str()) != 0)
     status = WriteStatus::CloseFailed;
-  if (status != WriteStatus::Written) {
-    unlink(temp.c_str());
-    return status;
-  }
+  if (status != WriteStatus::Written) unlink(temp.c_str());
+  if (lock >= 0) close(lock);
+  if (status != WriteStatus::Written) return status;
   if (durable) SyncFolder(folder);
   return status;
 }
@@ -284,6 +370,8 @@ WriteStatus WriteBeside(const std::string& hostTarget, const std::string& root, 
 void SetGameFolder(const std::string& hostPath) {
   gameFolder = hostPath;
   gameFolderWritable.reset();
+  startHash.reset();
+  dataFolderMoved = false;
 }
 const std::string& GameFolder() { return gameFolder; }
 
@@ -301,7 +389,16 @@ bool GameFolderWritable() {
 
 std::string AreaFolder(FileArea area) {
   if (GameFolderWritable()) return gameFolder;
-  return area == FileArea::Saves ? DataFolder() : gameFolder;
+  if (area != FileArea::Saves) return gameFolder;
+  const std::string data = DataFolder();
+  if (!data.empty()) return data;
+  // Where the folder would be, for the messages that say saving failed.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string base = xdg && xdg[0] == '/' ? std::string(xdg)
+                           : home && home[0] == '/' ? std::string(home) + "/.local/share"
+                                                    : std::string("~/.local/share");
+  return base + "/kataribedori/" + GameFolderName();
 }
 
 const std::string& RunFolder() { return runFolder; }
@@ -317,9 +414,24 @@ void RemoveRunFolder() {
   }
   rmdir(runFolder.c_str());
   runFolder.clear();
+  if (runFolderLock >= 0) close(runFolderLock);
+  runFolderLock = -1;
 }
 
 std::string SweptFolder() { return runFolder.empty() ? gameFolder : runFolder; }
+
+std::string RunFolderBase() {
+  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && dir[0] == '/' && HostFolderExists(dir)) return dir;
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && tmp[0] == '/' && HostFolderExists(tmp)) return tmp;
+  return "/tmp";
+}
+
+int SweepStaleFiles() {
+  int removed = SweepHalfWrittenFiles(gameFolder);
+  const std::string saves = AreaFolder(FileArea::Saves);
+  if (!saves.empty() && saves != gameFolder) removed += SweepHalfWrittenFiles(saves);
+  return removed + SweepRunFolders(RunFolderBase());
+}
 
 std::optional<std::string> ResolveGamePath(std::string_view path, bool mustExist, FileArea area) {
   const std::string root = RootFor(path, area, !mustExist);

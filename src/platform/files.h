@@ -22,7 +22,8 @@
 // Where files are written: the game folder when it can be written.  When
 // it cannot (a mounted disc image, a read-only install), saved games go to
 // a data folder of their own, $XDG_DATA_HOME/kataribedori/<game folder
-// name>/, and the temporary copies ("jp_deco", "MP3_DECO", "MID_CPY",
+// name>-<hash of the start scenario>/ (so that games named alike never
+// share it and a moved game keeps it), and the temporary copies ("jp_deco", "MP3_DECO", "MID_CPY",
 // "av_deco<n>") to a private folder of this run under $XDG_RUNTIME_DIR (or
 // the system's temporary folder), removed when the program ends.  Callers
 // keep naming temporary files as if they lay in the game folder.
@@ -69,6 +70,13 @@ void RemoveRunFolder();
 // The folder the sweeper cleans after the game: the run folder when there
 // is one, else the game folder.
 std::string SweptFolder();
+// The folder the run folders are made in: $XDG_RUNTIME_DIR, else $TMPDIR,
+// else /tmp (the first that exists).
+std::string RunFolderBase();
+// At start-up: removes what killed runs left and no live run holds, the
+// half-written files beside the game's files and saves and the run
+// folders (see stale_files.h).  Answers how many entries went.
+int SweepStaleFiles();
 
 // The host path of a game path.  With mustExist the whole path must name an
 // existing regular file or folder inside the area, and the answer is its

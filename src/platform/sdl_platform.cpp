@@ -458,17 +458,21 @@ class SdlPlatform final : public Platform {
   void SaveScreenshot() {
     if (frame_.empty()) return;
     namespace fs = std::filesystem;
+    // Folders are made only below one the environment names that exists.
+    std::error_code ec;
+    auto exists = [&](const char* dir) { return dir && dir[0] == '/' && fs::is_directory(dir, ec); };
     fs::path folder;
-    if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); pictures && *pictures) {
+    if (const char* pictures = std::getenv("XDG_PICTURES_DIR"); exists(pictures)) {
       folder = fs::path(pictures) / "kataribedori";
-    } else if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
+    } else if (const char* data = std::getenv("XDG_DATA_HOME"); exists(data)) {
       folder = fs::path(data) / "kataribedori";
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
+    } else if (const char* home = std::getenv("HOME"); exists(home)) {
       folder = fs::path(home) / ".local/share/kataribedori";
     } else {
+      std::fprintf(stderr, "kataribedori: no folder for the screenshot: neither $XDG_PICTURES_DIR, "
+                           "$XDG_DATA_HOME nor $HOME names a folder that exists\n");
       return;
     }
-    std::error_code ec;
     fs::create_directories(folder, ec);
     const std::time_t now = std::time(nullptr);
     std::tm local{};

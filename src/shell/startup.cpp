@@ -208,6 +208,8 @@ int RunProgram(const RunOptions& options) {
 
   // 3. The sweeper switch.
   if (options.sweep) return RunSweeper(options.sweepProcessId);
+  // What killed runs left behind (half-written saves, run folders).
+  SweepStaleFiles();
 
   // 4. Variables, random seed, the call stack's first level.
   ClearVariables();

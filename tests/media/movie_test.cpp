@@ -148,10 +148,10 @@ TEST(Movie, MissingFilesAndFilesThatAreNoMovies) {
   TempFolder game;
   game.WriteBytes("junk.mpg", std::string(4000, 'x'));
   game.WriteBytes("empty.mpg", "");
-  // A wave file: it opens, but holds no pictures.
-  game.WriteBytes("tone.wav", kbtest::WavBytes(1, 16, 8000, kbtest::ConstantPcm16(0, 8000)));
+  // A wave file named as a movie: it opens, but holds no pictures.
+  game.WriteBytes("tone.mpg", kbtest::WavBytes(1, 16, 8000, kbtest::ConstantPcm16(0, 8000)));
   QuietGame(game,
-            "＃ムービー\nnone.mpg\n＃ムービー\njunk.mpg\n＃ムービー\nempty.mpg\n＃ムービー\ntone.wav\n"
+            "＃ムービー\nnone.mpg\n＃ムービー\njunk.mpg\n＃ムービー\nempty.mpg\n＃ムービー\ntone.mpg\n"
             "＃ムービーのパス\nmissing\\\n＃続き\n");
   auto run = RunHeadless(game.path(), "wait\nclick 1 1\nwait\n");
   ASSERT_EQ(run.exitCode, 0) << run.stderrText;

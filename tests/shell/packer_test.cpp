@@ -61,6 +61,53 @@ TEST(Packer, DemoRoundTripIsByteIdenticalAndPlaysTheSame) {
   EXPECT_EQ(PresentedFrames(packedRun), PresentedFrames(plain));
 }
 
+// A game written with CR LF line ends (as Windows editors write) plays in
+// plain mode, which drops each CR before an LF; the packed game must read
+// the same lines, and what follows a byte 0x1A is not part of the text.
+TEST(Packer, StoresScenariosAsPlainModeReadsThem) {
+  kbtest::TempFolder game, work;
+  std::string text = kbtest::Sjis(
+      "＃変数宣言\n点\n得点\n\n点＝１２\n＃セリフ\n点は＃（点）＃です\n\n＃クリック待ち\n＃終了\n");
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  game.WriteBytes("start.txt", crlf + "\x1A\x87\x40 after the end of the text");
+  game.WriteText("mero.ini", "＃ウインドウ\n");
+  const fs::path packed = fs::path(work.path()) / "packed";
+  ASSERT_EQ(Pack(game.path() + " " + packed.string()), 0);
+  std::string stored = ReadFile(packed / "start.st1");
+  for (char& c : stored) c = static_cast<char>(c ^ 0x9D);
+  EXPECT_EQ(stored, text);
+
+  const std::string script = "wait\nshot a.png\nclick 10 10\nwait\n";
+  auto plainRun = kbtest::RunHeadless(game.path(), script);
+  auto packedRun = kbtest::RunHeadless(packed.string(), script);
+  EXPECT_TRUE(plainRun.Events("error").empty());
+  EXPECT_TRUE(packedRun.Events("error").empty());
+  EXPECT_EQ(PresentedFrames(packedRun), PresentedFrames(plainRun));
+  EXPECT_EQ(packedRun.Shot("a.png").rgb, plainRun.Shot("a.png").rgb);
+}
+
+// Three things a plain scenario may hold have no packed form: the packer says
+// which line holds them and fails, rather than ship a game that stops.
+TEST(Packer, RefusesLinesThePackedFormCannotHold) {
+  const struct {
+    const char* line;  // CP932 bytes of the second line
+    const char* says;
+  } cases[] = {
+      {"\x87\x40", "line 2 holds the byte 0x87"},
+      {"\x90\x97", "line 2 holds the bytes 0x90 0x97"},
+      {"Start.TXT", "line 2 names start.txt"},
+  };
+  for (const auto& c : cases) {
+    kbtest::TempFolder game, work;
+    game.WriteBytes("start.txt", std::string("a\r\n") + c.line + "\r\nb\r\n");
+    const fs::path out = fs::path(work.path()) / "out";
+    const std::string err = (fs::path(work.path()) / "err.txt").string();
+    EXPECT_NE(std::system((std::string(KB_PACK_EXECUTABLE) + " " + game.path() + " " + out.string() + " 2>" + err).c_str()), 0);
+    EXPECT_NE(ReadFile(err).find(std::string("start.txt ") + c.says), std::string::npos) << ReadFile(err);
+  }
+}
+
 TEST(Packer, RefusesToOverwriteItsSourceOrAFullTarget) {
   kbtest::TempFolder game;
   game.WriteText("start.txt", "＃終了\n");

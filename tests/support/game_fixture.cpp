@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/cp932.h"
+#include "support/pack_check.h"
 
 namespace kbtest {
 
@@ -253,6 +254,7 @@ RunResult RunHeadlessProgram(const std::string& executable, const std::string& g
   const bool check = std::getenv("KB_COMPOSE_CHECK") != nullptr;
   if (check) cmd += " --compose-check";
   cmd += " " + Quote(gameFolder) + " 2>" + Quote(errPath);
+  std::unique_ptr<PackCheck> packCheck = PackCheck::Begin(executable, gameFolder);
   int status = std::system(cmd.c_str());
   RunResult r;
   r.files = files;
@@ -262,6 +264,7 @@ RunResult RunHeadlessProgram(const std::string& executable, const std::string& g
   r.shotsDir = base + "/shots";
   if (check && r.stderrText.find("compose check:") != std::string::npos)
     ADD_FAILURE() << "a frame changed without a mark:\n" << r.stderrText;
+  if (packCheck) packCheck->Compare(script, extraArgs, r);
   return r;
 }
 

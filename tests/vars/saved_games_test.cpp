@@ -11,6 +11,8 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -264,10 +266,86 @@ TEST(SaveGame, AKillAtAnyMomentLeavesTheOldOrTheNewSave) {
     ASSERT_TRUE(WholeSave(game.ReadBytes("s.dat"))) << "after kill " << kills;
   }
   EXPECT_EQ(seen, kills);
-  // The last file loads without a message.
+  // The last file loads without a message, and the run that loads it
+  // first sweeps the half-written files the kills left beside it.
+  int halfWritten = 0;
+  for (const auto& name : FilesIn(game.path())) halfWritten += name.rfind(".kb-new-", 0) == 0;
   game.WriteText("start.txt", "＃変数宣言\nＡ\n\n＃ロード\ns.dat\n＃クリック待ち\n");
   auto run = kbtest::RunHeadless(game.path(), "wait\n");
   EXPECT_TRUE(Pages(run).empty());
+  EXPECT_EQ(FilesIn(game.path()), (std::vector<std::string>{"mero.ini", "s.dat", "start.txt"}))
+      << halfWritten << " half-written files after " << kills << " kills";
+}
+
+// A read-only game killed while it runs leaves its run folder (with the
+// unscrambled copies) under the runtime folder; the next run of any game
+// removes it, but never the folder of a run that is still going.
+// KB_STALE_KILLS sets the number of kills (5 by default).
+TEST(SaveGame, KilledRunsLeaveNothingOnceTheNextRunStarts) {
+  TempFolder game, data, runtime, work;
+  const int kills = std::getenv("KB_STALE_KILLS") ? std::atoi(std::getenv("KB_STALE_KILLS")) : 5;
+  game.WriteText("mero.ini", kWindowIni);
+  std::string start = Sjis("＃絵\nbg\n＃クリック待ち\n");
+  for (char& c : start) c = static_cast<char>(c ^ 0x9D);
+  game.WriteBytes("start.st1", start);
+  std::string jpeg = kbtest::MakeJpeg(8, 8, 3, [](int, int) { return std::array<int, 4>{10, 200, 10, 0}; });
+  for (char& c : jpeg) c = static_cast<char>(c ^ 0x9D);
+  game.WriteBytes("bg.sj1", jpeg);
+  // Long enough to be killed in: ten minutes of virtual time.
+  work.WriteBytes("script", "wait\nadvance 600000\n");
+  const std::string trace = work.path() + "/trace";
+  // A run that has made its run folder, running until it is killed.
+  auto startRun = [&]() {
+    fs::remove(trace);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+      const std::string exe = kbtest::GameExecutable(), script = work.path() + "/script";
+      execl(exe.c_str(), exe.c_str(), "--headless", "--read-only-game", "--script", script.c_str(), "--trace",
+            trace.c_str(), game.path().c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 10000 && (!fs::exists(trace) || work.ReadBytes("trace").find("jp_deco") == std::string::npos);
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return pid;
+  };
+  auto stop = [](pid_t pid) {
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  };
+  auto runAnother = [&]() {
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    TempFolder other;
+    other.WriteText("mero.ini", kWindowIni);
+    other.WriteText("start.txt", "＃終了\n");
+    kbtest::RunHeadless(other.path(), "wait\n");
+    unsetenv("XDG_RUNTIME_DIR");
+  };
+  // Each start sweeps the folder the kill before it left.
+  std::mt19937 random(54321);
+  for (int k = 0; k < kills; ++k) {
+    const pid_t pid = startRun();
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    stop(pid);
+    EXPECT_EQ(FilesIn(runtime.path()).size(), 1u) << "after kill " << k;
+  }
+  const auto stale = FilesIn(runtime.path());
+
+  // A run still going keeps its folder while another starts and sweeps.
+  const pid_t live = startRun();
+  ASSERT_GT(live, 0);
+  runAnother();
+  const auto left = FilesIn(runtime.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind("kataribedori-", 0), 0u);
+  EXPECT_NE(left, stale);
+  stop(live);
+  runAnother();
+  EXPECT_TRUE(FilesIn(runtime.path()).empty());
 }
 
 TEST(SaveGame, AReadOnlyGameFolderSavesInTheDataFolder) {
@@ -293,13 +371,102 @@ TEST(SaveGame, AReadOnlyGameFolderSavesInTheDataFolder) {
   for (const auto& p : Pages(run)) details.push_back(p.detail);
   EXPECT_NE(std::find(details.begin(), details.end(), "見:4:"), details.end());
   EXPECT_EQ(FilesIn(game.path()), before);
-  const std::string saves = data.path() + "/kataribedori/" + fs::path(game.path()).filename().string();
-  EXPECT_EQ(FilesIn(saves), std::vector<std::string>{"s.dat"});
+  const auto folders = FilesIn(data.path() + "/kataribedori");
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(folders[0].rfind(fs::path(game.path()).filename().string() + "-", 0), 0u) << folders[0];
+  EXPECT_EQ(FilesIn(data.path() + "/kataribedori/" + folders[0]), std::vector<std::string>{"s.dat"});
   // The run's own folder held the picture copy and is gone.
   EXPECT_TRUE(FilesIn(runtime.path()).empty());
   bool copied = false;
   for (const auto& e : run.Events("file")) copied = copied || (e.Text("op") == "create" && e.Text("name") == "jp_deco");
   EXPECT_TRUE(copied);
+}
+
+// Read-only games named alike (two discs, two folders called "game") keep
+// their saves apart: the data folder is named for the folder and its start
+// scenario.  The same game moved elsewhere finds its folder again, and the
+// folder an earlier version named for the folder alone is taken over.
+TEST(SaveGame, ReadOnlyGamesNamedAlikeKeepTheirOwnSaves) {
+  TempFolder data, discA, discB, moved;
+  setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+  const std::string saves = data.path() + "/kataribedori";
+  // The start scenarios differ by a label; run.txt saves A = value.
+  auto makeGame = [](const TempFolder& parent, const std::string& label, int value) {
+    parent.WriteText("game/mero.ini", kWindowIni);
+    parent.WriteText("game/start.txt", "＃ラベル\n" + label + "\n＃別シナリオ\nrun.txt\n");
+    parent.WriteText("game/run.txt", "＃変数宣言\nＡ\n\nＡ＝" + std::to_string(value) + "\n＃セーブ\ns.dat\n");
+    return parent.path() + "/game";
+  };
+  auto savedValue = [&](const std::string& folder) {
+    std::ifstream in(saves + "/" + folder + "/s.dat", std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string bytes = read.str();
+    const std::string key = Sjis("Ａ") + "\r\n";
+    const auto at = bytes.find(key);
+    return at == std::string::npos ? -1 : std::atoi(bytes.c_str() + at + key.size());
+  };
+  // An earlier version's folder, named for the game folder alone.
+  fs::create_directories(saves + "/game");
+  std::ofstream(saves + "/game/old.dat") << "kept";
+
+  const std::string gameA = makeGame(discA, "一", 1), gameB = makeGame(discB, "二", 2);
+  kbtest::RunHeadless(gameA, "wait\n", {"--read-only-game"});
+  kbtest::RunHeadless(gameB, "wait\n", {"--read-only-game"});
+  auto folders = FilesIn(saves);
+  ASSERT_EQ(folders.size(), 2u);
+  for (const auto& f : folders) EXPECT_EQ(f.rfind("game-", 0), 0u) << f;
+  // Game A, the first to run, took over the old folder.
+  const std::string folderA = fs::exists(saves + "/" + folders[0] + "/old.dat") ? folders[0] : folders[1];
+  const std::string folderB = folderA == folders[0] ? folders[1] : folders[0];
+  EXPECT_EQ(FilesIn(saves + "/" + folderA), (std::vector<std::string>{"old.dat", "s.dat"}));
+  EXPECT_EQ(savedValue(folderA), 1);
+  EXPECT_EQ(savedValue(folderB), 2);
+
+  // Game A on another disc saves into its own folder again.
+  const std::string movedA = makeGame(moved, "一", 3);
+  kbtest::RunHeadless(movedA, "wait\n", {"--read-only-game"});
+  EXPECT_EQ(FilesIn(saves), folders);
+  EXPECT_EQ(savedValue(folderA), 3);
+  EXPECT_EQ(savedValue(folderB), 2);
+  unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+
+namespace {
+
+// A home folder that does not exist is never made: a writable game saves
+// in its own folder, a read-only one says where saving failed.
+TEST(SaveGame, AMissingHomeFolderIsNeverMade) {
+  TempFolder place, game, readOnly;
+  const std::string home = place.path() + "/gone";
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  const std::string scenario = "＃変数宣言\nＡ\n\nＡ＝１\n＃セーブ\ns.dat\n＃クリック待ち\n";
+  game.WriteText("mero.ini", kWindowIni);
+  game.WriteText("start.txt", scenario);
+  auto writable = kbtest::RunHeadless(game.path(), "wait\n");
+  readOnly.WriteText("mero.ini", kWindowIni);
+  readOnly.WriteText("start.txt", scenario);
+  auto refused = kbtest::RunHeadless(readOnly.path(), "wait\n", {"--read-only-game"});
+  if (oldHome)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
+
+  EXPECT_TRUE(Pages(writable).empty());
+  EXPECT_TRUE(game.Exists("s.dat"));
+  const auto pages = Pages(refused);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].message, "ファイルのオープンに失敗しました");
+  EXPECT_EQ(pages[0].detail.rfind(home + "/.local/share/kataribedori/" + fs::path(readOnly.path()).filename().string() + "\\s.dat", 0), 0u)
+      << pages[0].detail;
+  EXPECT_NE(refused.stderrText.find("no folder for saved games"), std::string::npos) << refused.stderrText;
+  EXPECT_FALSE(fs::exists(home));
+  EXPECT_EQ(FilesIn(readOnly.path()), (std::vector<std::string>{"mero.ini", "start.txt"}));
 }
 
 }  // namespace

@@ -13,16 +13,21 @@
 // BMP, wave, MIDI and movie files are copied as they are.  Files of a kind
 // the game does not use are copied unchanged and listed on standard error.
 // The tracks of the "cdaudio" folder are copied as they are, both ways.
-// Unpacking strips the packed extensions and undoes the scrambles, so a
-// packed-then-unpacked folder is the original, byte for byte.
+// Scenarios are stored as plain mode reads them (see scenario_text.h), so
+// the packed game plays as the plain one.  Unpacking strips the packed
+// extensions and undoes the scrambles, so a packed-then-unpacked folder is
+// the original, byte for byte, but for the carriage returns before line
+// feeds and anything after a byte 0x1A in its scenarios.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "pack/scenario_text.h"
 #include "shell/packed_mode.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +37,7 @@ namespace {
 enum class Scramble { None, Bytes, Words };
 
 struct FileKind {
-  const char* plainExtensions[3];
+  const char* plainExtensions[9];
   const char* packedExtension;
   Scramble scramble;
 };
@@ -44,7 +49,8 @@ const FileKind kKinds[] = {
     {{".wav"}, ".sw1", Scramble::None},
     {{".mid", ".midi"}, ".sm1", Scramble::None},
     {{".mp3"}, ".sp3", Scramble::Words},
-    {{".mpg", ".mpeg", ".avi"}, ".sa1", Scramble::None},
+    // A movie of any container the game plays.
+    {{".mpg", ".mpeg", ".avi", ".wmv", ".mp4", ".webm", ".mkv", ".mov", ".ogv"}, ".sa1", Scramble::None},
 };
 
 // Files a game folder holds that are used as they are.
@@ -170,6 +176,13 @@ int Convert(const fs::path& source, const fs::path& target, bool unpack) {
       std::fprintf(stderr, "kataribedori-pack: cannot read %s\n", file.c_str());
       ++failures;
       continue;
+    }
+    if (!unpack && !cdTrack && EndsWith(Lower(plan.targetName), ".st1")) {
+      kbpack::ScenarioText text = kbpack::PlainModeText(*data);
+      for (const std::string& problem : text.problems)
+        std::fprintf(stderr, "kataribedori-pack: %s %s\n", relative.c_str(), problem.c_str());
+      failures += !text.problems.empty();
+      *data = std::move(text.lines);
     }
     Apply(plan.scramble, *data);
     if (!WriteAll(out, *data)) {
