@@ -32,6 +32,10 @@ ls "$tree"/usr/lib/*/kataribedori/kataribedori-ffmpeg.so "$tree"/usr/lib/katarib
 for page in kataribedori kataribedori-pack kataribedori-lint kataribedori-mpegdec; do
   [ -f "$tree/usr/share/man/man1/$page.1.gz" ] || fail "no manual page for $page"
 done
+for file in applications/org.kataribedori.Kataribedori.desktop metainfo/org.kataribedori.Kataribedori.metainfo.xml \
+    icons/hicolor/scalable/apps/kataribedori.svg icons/hicolor/48x48/apps/kataribedori.png; do
+  [ -f "$tree/usr/share/$file" ] || fail "no usr/share/$file"
+done
 
 # The installed demo cannot be written: its saved game goes to the data
 # folder, its temporary copies to the run folder (--read-only-game makes
