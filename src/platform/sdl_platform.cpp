@@ -373,6 +373,10 @@ class SdlPlatform final : public Platform {
         }
         return false;
       case SDL_TEXTINPUT: out = {EventType::TextInput, 0, 0, 0, e.text.text}; return true;
+      case SDL_DROPFILE:
+        out = {EventType::Drop, 0, 0, 0, e.drop.file ? e.drop.file : ""};
+        SDL_free(e.drop.file);
+        return true;
       default: return false;
     }
   }
