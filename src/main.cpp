@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/trace.h"
+#include "shell/game_opener.h"
 #include "shell/headless_driver.h"
 #include "shell/main_loop.h"
 #include "shell/run_options.h"
@@ -77,6 +78,20 @@ int main(int argc, char** argv) {
     return kb::kScriptErrorExitCode;
   }
   if (options.headless && !kb::PrepareHeadlessScript(options)) return kb::kScriptErrorExitCode;
+  // Without a game: the window that opens games.  The games played go
+  // into its list when they play in a window or were chosen in it.
+  bool remember = !options.headless && !options.sweep;
+  if (kb::WantsGameOpener(options)) {
+    if (!kb::RunGameOpener(options, options.gameFolder)) {
+      kb::Trace("exit", {kb::TraceField("code", 0)});
+      kb::RemoveRunFolder();
+      kb::CloseTrace();
+      kb::SetPlatform(nullptr);
+      return 0;
+    }
+    remember = true;
+  }
+  kb::SetRememberPlayedGames(remember);
 
   int code = kb::RunProgram(options);
   kb::Trace("exit", {kb::TraceField("code", code)});

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "media/mp3_tags.h"
@@ -30,9 +31,26 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kataribedori-mpegdec FILE\n");
-    return 1;
+  const std::string_view first = argc == 2 ? argv[1] : "";
+  if (first == "--version") {
+    std::printf("kataribedori-mpegdec %s\n", KB_VERSION);
+    return 0;
+  }
+  if (argc != 2 || first == "--help" || first == "-h") {
+    std::fputs("Usage: kataribedori-mpegdec FILE\n"
+               "Decodes the MPEG audio file FILE (MP3 or MP2, tags and RIFF wrapper skipped)\n"
+               "with the game's own decoder: raw signed 16-bit little-endian PCM on standard\n"
+               "output, \"channels N rate R\" on standard error.\n"
+               "\n"
+               "Options:\n"
+               "  --help       prints this text\n"
+               "  --version    prints the version\n"
+               "\n"
+               "Exit status:\n"
+               "  0  decoded\n"
+               "  1  the file cannot be read, or not one frame of it decodes\n",
+               argc == 2 ? stdout : stderr);
+    return argc == 2 ? 0 : 1;
   }
   std::vector<uint8_t> file;
   if (!ReadWholeFile(argv[1], file)) {

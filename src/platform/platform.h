@@ -58,6 +58,8 @@ enum class EventType {
                     // from the audio thread, handled on the main thread)
   Exposed,          // the window was uncovered or resized: its picture is
                     // drawn again
+  Drop,             // text: the host path (UTF-8) of a file or folder
+                    // dropped on the window
 };
 
 struct InputEvent {

@@ -28,6 +28,7 @@
 #include "platform/process.h"
 #include "platform/sdl_audio.h"
 #include "platform/trace.h"
+#include "platform/window_icon.h"
 #include "platform/x11_connection.h"
 
 namespace kb {
@@ -244,6 +245,7 @@ class SdlPlatform final : public Platform {
     window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
                                kScreenHeight, flags);
     if (!window_) return false;
+    SetWindowIcon(window_);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
@@ -371,6 +373,10 @@ class SdlPlatform final : public Platform {
         }
         return false;
       case SDL_TEXTINPUT: out = {EventType::TextInput, 0, 0, 0, e.text.text}; return true;
+      case SDL_DROPFILE:
+        out = {EventType::Drop, 0, 0, 0, e.drop.file ? e.drop.file : ""};
+        SDL_free(e.drop.file);
+        return true;
       default: return false;
     }
   }

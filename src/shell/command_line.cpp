@@ -23,7 +23,9 @@ bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
 const char* UsageText() {
   return "usage:\n"
          "  kataribedori [GAME_DIR]\n"
-         "      runs the game in GAME_DIR (default: the program's own folder) in a window\n"
+         "      runs the game in GAME_DIR (default: the program's own folder) in a window;\n"
+         "      with no game there, opens a window that lists the games played before\n"
+         "      and opens a game folder dropped on it\n"
          "  kataribedori --headless [--script FILE] [--trace FILE] [--shots DIR] [--audio FILE] GAME_DIR\n"
          "      runs it without a window on a virtual clock, driven by an input script;\n"
          "      --audio writes the mixed sound as a WAV file (44100 Hz, 16-bit, stereo)\n"
@@ -58,6 +60,7 @@ const char* UsageText() {
          "  answer ok|yes|no|cancel   answer for the next message box\n"
          "  shot NAME.png      write the last presented frame into the shots folder\n"
          "  quit               close the window\n"
+         "  drop PATH          drop a file or folder on the window\n"
          "\n"
          "trace: JSON Lines with \"t\" (virtual ms) and \"ev\": messagebox, error, present, beep,\n"
          "file, sweeper, exit ...\n"

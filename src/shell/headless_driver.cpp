@@ -187,6 +187,8 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptCommand>& comma
       if (!ParseAnswer(c.argument, answer)) return fail("needs ok, yes, no or cancel");
     } else if (c.verb == "shot") {
       if (c.argument.empty() || c.argument.find('/') != std::string::npos) return fail("needs a file name");
+    } else if (c.verb == "drop") {
+      if (c.argument.empty()) return fail("needs a path");
     } else {
       return fail("unknown command");
     }
@@ -247,6 +249,8 @@ int RunHeadlessScript(const RunOptions& options) {
       WriteShot(options, c.argument);
     else if (c.verb == "quit")
       Push(EventType::CloseRequest);
+    else if (c.verb == "drop")
+      Push(EventType::Drop, 0, 0, 0, c.argument);
     if (script.runaway) {
       std::fprintf(stderr, "kataribedori: %ld lines ran without a wait (script line %d)\n", kRunawayLines,
                    c.lineNumber);
@@ -257,6 +261,40 @@ int RunHeadlessScript(const RunOptions& options) {
   // The end of the script closes the window.
   if (!shellState.quitPosted) Push(EventType::CloseRequest);
   return shellState.quitValue;
+}
+
+bool TakeScriptEvent(const RunOptions& options, InputEvent& event) {
+  for (; script.next < script.commands.size(); ++script.next) {
+    const ScriptCommand& c = script.commands[script.next];
+    event = InputEvent{};
+    if (c.verb == "advance") {
+      Headless().AdvanceClock(static_cast<std::uint32_t>(c.a));
+      continue;
+    }
+    if (c.verb == "shot") WriteShot(options, c.argument);
+    if (c.verb == "answer") {
+      MessageAnswer a = MessageAnswer::Ok;
+      ParseAnswer(c.argument, a);
+      Headless().QueueAnswer(a);
+    }
+    if (c.verb == "wait" || c.verb == "shot" || c.verb == "answer") continue;
+    if (c.verb == "click" || c.verb == "rclick" || c.verb == "move")
+      event = InputEvent{c.verb == "click"    ? EventType::LeftButtonDown
+                         : c.verb == "rclick" ? EventType::RightButtonDown
+                                              : EventType::MouseMove,
+                         0, c.a, c.b, {}};
+    else if (c.verb == "key")
+      event = InputEvent{EventType::KeyDown, c.a, 0, 0, {}};
+    else if (c.verb == "drop")
+      event = InputEvent{EventType::Drop, 0, 0, 0, c.argument};
+    else if (c.verb == "quit")
+      event = InputEvent{EventType::CloseRequest, 0, 0, 0, {}};
+    else
+      continue;  // "text": there is no input box here
+    ++script.next;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace kb

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "platform/platform.h"
+#include "shell/game_opener.h"
 #include "platform/process.h"
 #include "platform/trace.h"
 #include "script/call_stack.h"
@@ -222,6 +223,7 @@ int RunProgram(const RunOptions& options) {
 
   // 6. The configuration file.
   ReadConfiguration();
+  RememberPlayedGame(gameConfig.caption.view());
 
   // 7, 8. The display notice and the MP3 question.
   if (!gameConfig.noticeOff) ShowDisplayNotice();

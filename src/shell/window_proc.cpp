@@ -239,6 +239,7 @@ void HandleEvent(const InputEvent& event) {
     case EventType::TypingSoundDone: WaveImageDone(); break;
     case EventType::TextInput: break;  // only the text-input box takes text
     case EventType::Exposed: break;    // marked above: the screen is composed again
+    case EventType::Drop: break;       // a dropped file is not the game's
   }
 }
 

@@ -12,12 +12,27 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2 || std::string(argv[1]) == "--help") {
-    std::fputs("usage: kataribedori-lint GAME_DIR\n"
-               "  checks every scenario of the game (plain or packed) and prints what the game\n"
-               "  would stop at, as FILE:LINE: MESSAGE; exit code 1 when it finds an error\n",
-               argc == 2 ? stdout : stderr);
-    return argc == 2 ? 0 : 2;
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("kataribedori-lint %s\n", KB_VERSION);
+    return 0;
+  }
+  const bool help = argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h");
+  if (argc != 2 || help) {
+    std::fputs("Usage: kataribedori-lint GAME_DIR\n"
+               "Checks every scenario of the game (plain or packed) and prints what the game\n"
+               "would stop at, as FILE:LINE: MESSAGE; files found only under another letter\n"
+               "case are listed as FILE:LINE: warning: MESSAGE.\n"
+               "\n"
+               "Options:\n"
+               "  --help       prints this text\n"
+               "  --version    prints the version\n"
+               "\n"
+               "Exit status:\n"
+               "  0  no error found (warnings alone)\n"
+               "  1  an error found\n"
+               "  2  the checker could not run\n",
+               help ? stdout : stderr);
+    return help ? 0 : 2;
   }
   const std::string folder = kb::AbsoluteHostPath(argv[1]);
   if (!kb::HostFolderExists(folder)) {

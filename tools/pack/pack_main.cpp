@@ -195,15 +195,40 @@ int Convert(const fs::path& source, const fs::path& target, bool unpack) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "Usage: kataribedori-pack [--unpack] SOURCE TARGET\n"
+    "Packs the game folder SOURCE (a plain game: start.txt) into the new or empty\n"
+    "folder TARGET, in the form a finished game ships in: start.txt becomes\n"
+    "start.st1 and every other file gains the packed extension of its kind; files\n"
+    "of no kind the game uses are copied unchanged and listed.\n"
+    "\n"
+    "Options:\n"
+    "  --unpack     gives back the plain folder from a packed one, byte for byte\n"
+    "  --help       prints this text\n"
+    "  --version    prints the version\n"
+    "\n"
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  a folder or file could not be read or written\n"
+    "  2  a bad command line\n";
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("kataribedori-pack %s\n", KB_VERSION);
+    return 0;
+  }
   bool unpack = false;
   if (!args.empty() && args[0] == "--unpack") {
     unpack = true;
     args.erase(args.begin());
   }
   if (args.size() != 2) {
-    std::fprintf(stderr, "usage: kataribedori-pack [--unpack] SOURCE TARGET\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   return Convert(args[0], args[1], unpack);
