@@ -7,6 +7,7 @@
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/utf8_text.h"
 #include "script/error_reporter.h"
 #include "script/sjis.h"
 #include "shell/packed_mode.h"
@@ -48,6 +49,23 @@ void FailOverlongScenario(std::string_view fileName, const char* first, const ch
 }
 
 }  // namespace
+
+std::string_view TextProblemMessage(const Utf8Problem& problem) {
+  return problem.codePoint != 0 ? "ＣＰ９３２（シフトＪＩＳ）にない文字があります"_sj
+                                : "ＵＴＦ－８として読めないバイトがあります"_sj;
+}
+
+std::string TextProblemDetail(std::string_view fileName, const Utf8Problem& problem) {
+  return Format("%s の %d 行目: %s"_sj, {fileName, problem.line, problem.Name()});
+}
+
+void ReportTextProblem(std::string_view fileName, const Utf8Problem& problem) {
+  // The page and the trace count the line in the refused file.
+  const int counter = programCounter;
+  programCounter = problem.line - 1;
+  ReportError(TextProblemMessage(problem), TextProblemDetail(fileName, problem));
+  programCounter = counter;
+}
 
 ScenarioLimit FillStore(std::string_view stored) {
   for (LineBuffer& line : scenarioStore.lines) line[0] = '\0';
@@ -106,11 +124,19 @@ int LoadScenario(std::string_view fileName) {
                          "長いシナリオは＃別シナリオなどを使って"_sj, "分割するようにしてください"_sj);
     return 0;
   }
+  scenarioStore.refusedText = 0;
   if (read.status != ReadStatus::Read) {
     ReportError("ファイルがオープンできません"_sj, fileName);
     return 0;
   }
-  return LoadScenarioBytes(read.bytes, fileName);
+  if (packedMode.packed) return LoadScenarioBytes(read.bytes, fileName);
+  const GameText text = DecodeGameText(read.bytes);
+  if (!text.ok) {
+    ReportTextProblem(fileName, text.problem);
+    scenarioStore.refusedText = 1;
+    return 0;
+  }
+  return LoadScenarioBytes(text.cp932, fileName);
 }
 
 void NormalizeNumberLabels() {

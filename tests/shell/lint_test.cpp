@@ -82,7 +82,12 @@ TEST(Lint, ReportsEachMistakeOnceAtItsLine) {
                  "wide.txt\n"              // 40
                  "＃別シナリオ\n"          // 41
                  "long.txt\n");            // 42
-  game.WriteBytes("start.txt", game.ReadBytes("start.txt") + "//\x81\x7F\n");  // 43 no CP932 character
+  // 43 and 44 no CP932 character: said once for the file.
+  game.WriteBytes("start.txt", game.ReadBytes("start.txt") + "//\x81\x7F\n//\x81\x7F\n" +
+                                   kbtest::Sjis("＃別シナリオ\nutf8.txt\n"));  // 45, 46
+  // UTF-8, converted as the game converts it: characters without a CP932
+  // form at their lines, the rest checked as usual.
+  game.WriteBytes("utf8.txt", "＃セリフ\n♥と♦\n\n＃ホゲ\n");
   game.WriteText("sub.txt", "＃ラベル\nここ\n＃＃＃＃\n");                    // 3: a closer too many
   game.WriteText("wide.txt", "＃ホゲテスト\n" + kbtest::Repeat("あ", 47) + "x\n");  // 2: 95 bytes
   game.WriteText("long.txt", kbtest::Repeat("＃ホゲテスト\n", 4500));              // 4500 line feeds
@@ -104,7 +109,10 @@ TEST(Lint, ReportsEachMistakeOnceAtItsLine) {
       {"start.txt:23: 該当するラベルが見つかりません: ない\n"},
       {"start.txt:24: ERR:該当する 未宣言 が宣言されていません"},
       {"start.txt:25: 該当ラベルがありません: ＃2"},
-      {"start.txt:43: bytes that are not CP932 text at byte 3\n"},
+      {"start.txt:43: neither CP932 nor UTF-8 text from byte 3 of this line (said once for the file)\n"},
+      {"utf8.txt:2: ＣＰ９３２（シフトＪＩＳ）にない文字があります: ♥ (U+2665)\n"},
+      {"utf8.txt:2: ＣＰ９３２（シフトＪＩＳ）にない文字があります: ♦ (U+2666)\n"},
+      {"utf8.txt:4: シナリオ上のミスです。: ＃ホゲ\n"},
       {"sub.txt:3: 「＃＃＃＃」が多いか位置が違います。\n"},
       {"wide.txt:2: シナリオに９５文字を超えた行が存在します"},
       {"long.txt:4500: シナリオが４５００行を超えています\n"},

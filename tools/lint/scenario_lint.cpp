@@ -13,6 +13,7 @@
 #include "display/picture_loader.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/utf8_text.h"
 #include "script/branches.h"
 #include "script/call_stack.h"
 #include "script/command_table.h"
@@ -124,7 +125,7 @@ class Checker {
     }
     // Labels asked for by calls into other files, once every call is known.
     for (const auto& [path, wants] : wantedLabels_) {
-      std::optional<std::string> bytes = ReadGameFile(path);
+      std::optional<std::string> bytes = ReadScenarioText(path, false);
       if (!bytes) continue;
       FillStore(*bytes);
       for (const WantedLabel& w : wants)
@@ -295,7 +296,7 @@ class Checker {
   void CheckFile(const std::string& file, const MediaPaths& paths) {
     mediaPaths = paths;
     order_.emplace(ShownName(file), static_cast<int>(order_.size()));
-    std::optional<std::string> bytes = ReadGameFile(file);
+    std::optional<std::string> bytes = ReadScenarioText(file, true);
     if (!bytes) {
       Add(file, 0, true, "ファイルがオープンできません"_sj, file);
       return;
@@ -312,17 +313,7 @@ class Checker {
     }
     const int count = scenarioStore.lineCount;
 
-    for (int i = 0; i < count; ++i) {
-      const std::string_view line = LineAt(i);
-      for (std::size_t at = 0; at < line.size();) {
-        const Cp932Char c = DecodeCp932(line, at);
-        if (c.unicode == 0) {
-          Add(file, i + 1, true, Utf8ToCp932("bytes that are not CP932 text at byte " + std::to_string(at + 1)), "");
-          break;
-        }
-        at += static_cast<std::size_t>(c.bytes);
-      }
-    }
+    CheckCp932Bytes(file, count);
 
     int level = 0;
     for (int i = 0; i <= count && i < kStoreLines; ++i) {
@@ -335,6 +326,48 @@ class Checker {
     if (level > 0) Add(file, 1, true, Format("「＃＃＃＃」が %d 個 足りません"_sj, {level}), "");
 
     WalkLines(file, count);
+  }
+
+  // A scenario's text as the game loads it: in a plain game a UTF-8 file
+  // is converted to CP932, and each character without a CP932 form is
+  // reported at its line (the game stops on the first).
+  std::optional<std::string> ReadScenarioText(const std::string& file, bool report) {
+    std::optional<std::string> bytes = ReadGameFile(file);
+    if (!bytes || packedMode.packed || DetectTextEncoding(*bytes) == TextEncoding::Cp932) return bytes;
+    Cp932FromUtf8 text = Utf8TextToCp932(*bytes);
+    if (report) {
+      for (const Utf8Problem& p : text.problems) {
+        std::string what = Cp932ToUtf8(TextProblemMessage(p)) + ": ";
+        what += p.codePoint != 0 ? p.bytes + " (" + p.Name() + ")" : p.Name();
+        findings_.push_back({ShownName(file), p.line, true, what});
+      }
+      if (text.problemCount > text.problems.size())
+        findings_.push_back({ShownName(file), text.problems.back().line, true,
+                             std::to_string(text.problemCount - text.problems.size()) +
+                                 " more characters of this file have no CP932 form"});
+    }
+    return std::move(text.text);
+  }
+
+  // Bytes that are no CP932 text, said once for the file at the first line
+  // that holds them: such a file is neither CP932 nor UTF-8, and every line
+  // of it would say the same.
+  void CheckCp932Bytes(const std::string& file, int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::string_view line = LineAt(i);
+      for (std::size_t at = 0; at < line.size();) {
+        const Cp932Char c = DecodeCp932(line, at);
+        if (c.unicode == 0) {
+          Add(file, i + 1, true,
+              Utf8ToCp932((packedMode.packed ? "not CP932 text" : "neither CP932 nor UTF-8 text") +
+                          std::string(" from byte ") + std::to_string(at + 1) +
+                          " of this line (said once for the file)"),
+              "");
+          return;
+        }
+        at += static_cast<std::size_t>(c.bytes);
+      }
+    }
   }
 
   void WalkLines(const std::string& file, int count) {

@@ -13,6 +13,8 @@
 // BMP, wave, MIDI and movie files are copied as they are.  Files of a kind
 // the game does not use are copied unchanged and listed on standard error.
 // The tracks of the "cdaudio" folder are copied as they are, both ways.
+// Scenarios and "mero.ini" written in UTF-8 are packed in CP932, the only
+// text a packed game reads.
 // Unpacking strips the packed extensions and undoes the scrambles, so a
 // packed-then-unpacked folder is the original, byte for byte.
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/pack_text.h"
 #include "shell/packed_mode.h"
 
 namespace fs = std::filesystem;
@@ -168,6 +171,10 @@ int Convert(const fs::path& source, const fs::path& target, bool unpack) {
     auto data = ReadAll(file);
     if (!data) {
       std::fprintf(stderr, "kataribedori-pack: cannot read %s\n", file.c_str());
+      ++failures;
+      continue;
+    }
+    if (!unpack && !PackedText(relative, *data)) {
       ++failures;
       continue;
     }
