@@ -21,6 +21,7 @@ std::string gameFolder = ".";
 FolderWritableProbe writableProbe;
 std::optional<bool> gameFolderWritable;  // asked once per game folder
 std::string runFolder;                   // made on the first temporary copy of a read-only game
+CaseMatchObserver caseMatchObserver;
 bool runFolderCleanupInstalled = false;
 
 constexpr std::size_t kCopyChunk = 65536;  // a multiple of 4: word scrambling stays aligned
@@ -143,6 +144,7 @@ std::string MatchComponent(const std::string& folder, std::string_view cp932) {
     for (const std::string& name : names) {
       if (EqualsIgnoringAsciiCase(name, utf8) || EqualsIgnoringAsciiCase(name, raw)) {
         found = name;
+        if (caseMatchObserver) caseMatchObserver(utf8, found);
         break;
       }
     }
@@ -286,6 +288,8 @@ void SetGameFolder(const std::string& hostPath) {
   gameFolderWritable.reset();
 }
 const std::string& GameFolder() { return gameFolder; }
+
+void SetCaseMatchObserver(CaseMatchObserver observer) { caseMatchObserver = std::move(observer); }
 
 void SetFolderWritableProbe(FolderWritableProbe probe) {
   writableProbe = std::move(probe);

@@ -2,6 +2,7 @@
 // The scenario language: which line runs which handler.
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace kb {
 
@@ -21,6 +22,14 @@ void ExecuteLine();
 // number from 1 to 111 (6 is an assignment, 111 an error); 0 for an empty
 // line, -1 to -4 for the leading commands, -5 for a comment.
 int ClassifyLine(std::string_view line);
+
+// The handler of the row a line outside any block runs; null for the
+// leading commands, an empty line, a comment, an assignment and an unknown
+// line.  The scenario checker runs the screen's rows with it.
+CommandHandler RowHandler(std::string_view line);
+
+// Every keyword of the table, leading commands included, in table order.
+std::vector<std::string_view> CommandKeywords();
 
 // Row 110 "＃ホゲテスト": nothing.
 void CommandNothing();

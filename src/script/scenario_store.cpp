@@ -1,6 +1,7 @@
 #include "script/scenario_store.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
@@ -187,18 +188,29 @@ int BlockLevelStep(std::string_view line) {
 
 void CheckBlockBalance() {
   if (scenarioStore.lineCount < 0) return;
-  int s = 0;
+  // The page points at the line to look at: the closer too many, or the
+  // first opener left open.
+  const int counter = programCounter;
+  std::vector<int> open;
   for (int i = 0; i <= scenarioStore.lineCount && i < kStoreLines; ++i) {
-    s += BlockLevelStep(LineAt(i));
-    if (s < 0) {
+    const int step = BlockLevelStep(LineAt(i));
+    if (step > 0) open.push_back(i);
+    if (step < 0 && !open.empty()) {
+      open.pop_back();
+    } else if (step < 0) {
+      programCounter = i;
       ReportError("「＃＃＃＃」が多いか位置が違います。"_sj,
-                  Format("%d 行目の「＃＃＃＃」をチェックしてください"_sj, {i}));
+                  Format("%d 行目の「＃＃＃＃」をチェックしてください"_sj, {i + 1}));
+      programCounter = counter;
       frameState.balanceChecked = 1;
       return;
     }
   }
-  if (s > 0) {
-    ReportError(Format("「＃＃＃＃」が %d 個 足りません"_sj, {s}), "シナリオを再チェックしてください"_sj);
+  if (!open.empty()) {
+    programCounter = open.front();
+    ReportError(Format("「＃＃＃＃」が %d 個 足りません"_sj, {static_cast<int>(open.size())}),
+                "シナリオを再チェックしてください"_sj);
+    programCounter = counter;
     frameState.balanceChecked = 1;
   }
 }
