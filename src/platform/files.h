@@ -126,6 +126,12 @@ bool CopyGameFile(std::string_view source, std::string_view target, const CopyTr
 // not where names are compared exactly.  Empty: nobody is told.
 using CaseMatchObserver = std::function<void(const std::string& written, const std::string& entry)>;
 void SetCaseMatchObserver(CaseMatchObserver observer);
+// Told of every game path that named an existing file or folder: its path
+// inside the area's folder (UTF-8, "/" between folders, as on disk).  The
+// packer learns from it which files the scenarios name.  Empty: nobody is
+// told.
+using FoundObserver = std::function<void(const std::string& relativePath)>;
+void SetFoundObserver(FoundObserver observer);
 
 struct FolderEntry {
   std::string name;  // CP932, as a scenario would write it

@@ -40,7 +40,7 @@ namespace {
 constexpr int kRowBranchRange = 1, kRowBranchMaximum = 2, kRowBranchText = 3, kRowLabel = 4, kRowGo = 5,
               kRowAssignment = 6, kRowPictureFolder = 8, kRowSoundFolder = 9, kRowScenarioFolder = 10,
               kRowBackScreenChoice = 46, kRowChoicePosition = 47, kRowTextChoice = 51, kRowCall = 91,
-              kRowRightClick = 92, kRowNumberLabel = 95, kRowUnknown = 111;
+              kRowRightClick = 92, kRowNumberLabel = 95, kRowTyping = 109, kRowUnknown = 111;
 
 enum class FileKind { None, Picture, Sound, Midi, Mp3, Movie };
 
@@ -636,6 +636,8 @@ class Checker {
       if (rule->kind != FileKind::None) CheckFileArgument(file, n + 1, rule->kind, LineAt(i + 1), rule->missing);
       return i + rule->lines;
     }
+    // "＃タイピング音…" only loads the typing game's sound.
+    if (row == kRowTyping && StartsWith(line, "＃タイピング音"_sj)) return RunOnScreen(file, i);
     if (std::find(std::begin(kRowsPassedOver), std::end(kRowsPassedOver), row) != std::end(kRowsPassedOver))
       return SkipUnknownArguments(i);
     return RunOnScreen(file, i);
@@ -709,14 +711,16 @@ class Checker {
 
 }  // namespace
 
-std::vector<LintFinding> LintGame(const std::string& hostGameFolder) {
+std::vector<LintFinding> LintGame(const std::string& hostGameFolder, std::set<std::string>* namedFiles) {
   // A fresh game; its screen is made in memory when the first of the
   // screen's rows runs.
   ResetAllState();
   SetGameFolder(hostGameFolder);
   errorReporter.pageOff = 1;
+  if (namedFiles) SetFoundObserver([namedFiles](const std::string& path) { namedFiles->insert(path); });
   Checker checker;
   std::vector<LintFinding> findings = checker.Run();
+  SetFoundObserver({});
   ResetAllState();
   return findings;
 }

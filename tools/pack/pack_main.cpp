@@ -1,8 +1,8 @@
 // kataribedori-pack: turns a game folder as its author writes it into the
 // packed form a finished game ships in, and back.
 //
-//   kataribedori-pack SOURCE TARGET            pack
-//   kataribedori-pack --unpack SOURCE TARGET   unpack
+//   kataribedori-pack [-q] SOURCE TARGET            pack
+//   kataribedori-pack [-q] --unpack SOURCE TARGET   unpack
 //
 // Packing keeps every file's own name and appends the packed extension of
 // its kind ("bg.bmp" becomes "bg.bmp.sb1"), because the scenarios of a game
@@ -16,15 +16,19 @@
 // Scenarios and "mero.ini" written in UTF-8 are packed in CP932, the only
 // text a packed game reads.
 // Unpacking strips the packed extensions and undoes the scrambles, so a
-// packed-then-unpacked folder is the original, byte for byte.
+// packed-then-unpacked folder is the original, byte for byte.  At the end
+// a line per kind of file says what was written; files no scenario line
+// names are listed as warnings.  -q leaves out all but the errors.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "pack/pack_report.h"
 #include "pack/pack_text.h"
 #include "shell/packed_mode.h"
 
@@ -119,7 +123,7 @@ bool Inside(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
-int Convert(const fs::path& source, const fs::path& target, bool unpack) {
+int Convert(const fs::path& source, const fs::path& target, bool unpack, bool quiet) {
   std::error_code ec;
   const fs::path from = fs::weakly_canonical(source, ec);
   if (ec || !fs::is_directory(from)) {
@@ -152,6 +156,10 @@ int Convert(const fs::path& source, const fs::path& target, bool unpack) {
   std::sort(files.begin(), files.end());
 
   int failures = 0;
+  PackReport report;
+  // Files no scenario line names are packed all the same (a game may build
+  // a name from variables) and listed.
+  const std::set<std::string> named = unpack || quiet ? std::set<std::string>() : NamedGameFiles(from);
   for (const fs::path& file : files) {
     const fs::path relative = fs::relative(file, from);
     const bool atTop = !relative.has_parent_path();
@@ -161,7 +169,7 @@ int Convert(const fs::path& source, const fs::path& target, bool unpack) {
     const bool cdTrack = !atTop && Lower(relative.begin()->string()) == "cdaudio";
     const Plan plan = cdTrack ? Plan{name, Scramble::None, true}
                               : unpack ? UnpackPlan(name, atTop) : PackPlan(name, atTop);
-    if (!plan.known) std::fprintf(stderr, "kataribedori-pack: not a game file, copied unchanged: %s\n", relative.c_str());
+    if (!plan.known && !quiet) std::fprintf(stderr, "kataribedori-pack: not a game file, copied unchanged: %s\n", relative.c_str());
     const fs::path out = to / relative.parent_path() / plan.targetName;
     if (fs::exists(out)) {
       std::fprintf(stderr, "kataribedori-pack: two files would both become %s\n", out.c_str());
@@ -182,23 +190,36 @@ int Convert(const fs::path& source, const fs::path& target, bool unpack) {
     if (!WriteAll(out, *data)) {
       std::fprintf(stderr, "kataribedori-pack: cannot write %s\n", out.c_str());
       ++failures;
+      continue;
     }
+    report.Add(relative, data->size());
+    if (!unpack && !quiet && plan.known && !NamedOrUsed(named, relative))
+      std::fprintf(stderr, "kataribedori-pack: warning: no scenario line names %s (packed all the same)\n",
+                   relative.c_str());
   }
+  if (!quiet) report.Print(unpack);
   return failures ? 1 : 0;
 }
 
 }  // namespace
 
+// The font library keeps a few blocks of its configuration, read once,
+// where a leak checker cannot see them; the scenario checker, which finds
+// the files the scenarios name, measures dialogue lines with it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  bool unpack = false;
-  if (!args.empty() && args[0] == "--unpack") {
-    unpack = true;
+  bool unpack = false, quiet = false;
+  while (!args.empty() && (args[0] == "--unpack" || args[0] == "-q")) {
+    (args[0] == "-q" ? quiet : unpack) = true;
     args.erase(args.begin());
   }
   if (args.size() != 2) {
-    std::fprintf(stderr, "usage: kataribedori-pack [--unpack] SOURCE TARGET\n");
+    std::fprintf(stderr, "usage: kataribedori-pack [-q] [--unpack] SOURCE TARGET\n"
+                         "  packs a game folder (or unpacks one with --unpack) and prints a line per kind\n"
+                         "  of file; -q prints only errors\n");
     return 2;
   }
-  return Convert(args[0], args[1], unpack);
+  return Convert(args[0], args[1], unpack, quiet);
 }
