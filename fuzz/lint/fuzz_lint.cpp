@@ -15,6 +15,11 @@ namespace {
 std::string folder;
 }
 
+// The font library keeps a few blocks of its configuration, read once,
+// where the leak checker cannot see them; the checker measures dialogue
+// lines with it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kb::SetPlatform(std::make_unique<kb::HeadlessPlatform>(0, 16));
   char pattern[] = "/tmp/kb_fuzz_lint_XXXXXX";

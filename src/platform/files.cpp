@@ -22,6 +22,8 @@ std::string gameFolder = ".";
 FolderWritableProbe writableProbe;
 std::optional<bool> gameFolderWritable;  // asked once per game folder
 std::string runFolder;                   // made on the first temporary copy of a read-only game
+CaseMatchObserver caseMatchObserver;
+FoundObserver foundObserver;
 bool runFolderCleanupInstalled = false;
 
 constexpr std::size_t kCopyChunk = 65536;  // a multiple of 4: word scrambling stays aligned
@@ -216,6 +218,7 @@ std::string MatchComponent(const std::string& folder, std::string_view cp932) {
     for (const std::string& name : names) {
       if (EqualsIgnoringAsciiCase(name, utf8) || EqualsIgnoringAsciiCase(name, raw)) {
         found = name;
+        if (caseMatchObserver) caseMatchObserver(utf8, found);
         break;
       }
     }
@@ -271,7 +274,12 @@ std::optional<std::string> Resolve(const std::string& root, std::string_view pat
     resolved.push_back(name);
   }
   std::string out = root;
-  for (const std::string& r : resolved) out += "/" + r;
+  std::string relative;
+  for (const std::string& r : resolved) {
+    out += "/" + r;
+    relative += (relative.empty() ? "" : "/") + r;
+  }
+  if (mustExist && foundObserver) foundObserver(relative);
   return out;
 }
 
@@ -374,6 +382,9 @@ void SetGameFolder(const std::string& hostPath) {
   dataFolderMoved = false;
 }
 const std::string& GameFolder() { return gameFolder; }
+
+void SetCaseMatchObserver(CaseMatchObserver observer) { caseMatchObserver = std::move(observer); }
+void SetFoundObserver(FoundObserver observer) { foundObserver = std::move(observer); }
 
 void SetFolderWritableProbe(FolderWritableProbe probe) {
   writableProbe = std::move(probe);

@@ -128,6 +128,19 @@ bool DeleteGameFile(std::string_view cp932Path, FileArea area = FileArea::Game);
 using CopyTransform = std::function<void(char* bytes, std::size_t count, std::uint64_t offset)>;
 bool CopyGameFile(std::string_view source, std::string_view target, const CopyTransform& transform);
 
+// Told of every component of a game path that matched an entry only
+// without regard to letter case: the name as written (UTF-8) and the
+// entry's own.  The scenario checker warns of these, as they work here but
+// not where names are compared exactly.  Empty: nobody is told.
+using CaseMatchObserver = std::function<void(const std::string& written, const std::string& entry)>;
+void SetCaseMatchObserver(CaseMatchObserver observer);
+// Told of every game path that named an existing file or folder: its path
+// inside the area's folder (UTF-8, "/" between folders, as on disk).  The
+// packer learns from it which files the scenarios name.  Empty: nobody is
+// told.
+using FoundObserver = std::function<void(const std::string& relativePath)>;
+void SetFoundObserver(FoundObserver observer);
+
 struct FolderEntry {
   std::string name;  // CP932, as a scenario would write it
   bool isFolder = false;

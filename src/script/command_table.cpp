@@ -206,6 +206,23 @@ int ClassifyLine(std::string_view line) {
   return kUnknownRow;
 }
 
+CommandHandler RowHandler(std::string_view line) {
+  if (line.empty() || FindLeading(line) || IsComment(line)) return nullptr;
+  const CommandEntry* e = FindRow(line);
+  return e && e->number != kAssignmentRow ? e->handler : nullptr;
+}
+
+std::vector<std::string_view> CommandKeywords() {
+  std::vector<std::string_view> words;
+  const auto add = [&](const CommandEntry& e) {
+    for (std::string_view k : e.keywords)
+      if (!k.empty()) words.push_back(k);
+  };
+  for (const CommandEntry& e : kLeadingEntries) add(e);
+  for (const CommandEntry& e : kCommandTable) add(e);
+  return words;
+}
+
 void ExecuteLine() {
   const std::string_view line = CurrentLine();
   if (const CommandEntry* e = FindLeading(line)) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace kb {
 
@@ -28,6 +29,14 @@ int ClassifyLine(std::string_view line);
 // number labels "＃0" … "＃9") have no keyword.
 std::span<const CommandEntry> LeadingCommands();
 std::span<const CommandEntry> CommandRows();
+
+// The handler of the row a line outside any block runs; null for the
+// leading commands, an empty line, a comment, an assignment and an unknown
+// line.  The scenario checker runs the screen's rows with it.
+CommandHandler RowHandler(std::string_view line);
+
+// Every keyword of the table, leading commands included, in table order.
+std::vector<std::string_view> CommandKeywords();
 
 // Row 110 "＃ホゲテスト": nothing.
 void CommandNothing();

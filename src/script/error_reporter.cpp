@@ -51,6 +51,11 @@ void ReportError(std::string_view message, std::string_view detail) {
   errorReporter.lastLine = lineNumber;
   Trace("error", {TraceField::Text("message", message), TraceField::Text("detail", detail),
                   TraceField("line", lineNumber), TraceField::Text("scenario", callStack.CurrentName())});
+  if (errorReporter.pageOff) {
+    waitState.clickWait = 1;
+    waitState.halted = 1;
+    return;
+  }
   Surface& back = surfaceSet.back;
   // Without a display (start-up has not made one) the page cannot be drawn;
   // the flags still change, as they do for a page that could not be drawn.

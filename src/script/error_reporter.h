@@ -11,6 +11,9 @@ struct ErrorReporter {
   std::string lastMessage;
   std::string lastDetail;
   int lastLine = 0;
+  // The scenario checker: reports are recorded as above and traced, and no
+  // page is drawn or beeped.
+  int pageOff = 0;
 };
 
 extern ErrorReporter errorReporter;

@@ -117,7 +117,7 @@ int CallScenario(CallKind kind) {
   }
 
   if (!LoadScenario(callStack.names[static_cast<std::size_t>(callStack.depth)].view())) {
-    ReportError("別シナリオのファイルがないか、ファイルに異常が起きました。"_sj, nameLine);
+    if (!scenarioStore.refusedText) ReportError("別シナリオのファイルがないか、ファイルに異常が起きました。"_sj, nameLine);
     callStack.depth -= 1;
     return 0;
   }

@@ -1,12 +1,14 @@
 #include "script/scenario_store.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/utf8_text.h"
 #include "script/error_reporter.h"
 #include "script/sjis.h"
 #include "shell/packed_mode.h"
@@ -48,6 +50,23 @@ void FailOverlongScenario(std::string_view fileName, const char* first, const ch
 }
 
 }  // namespace
+
+std::string_view TextProblemMessage(const Utf8Problem& problem) {
+  return problem.codePoint != 0 ? "ＣＰ９３２（シフトＪＩＳ）にない文字があります"_sj
+                                : "ＵＴＦ－８として読めないバイトがあります"_sj;
+}
+
+std::string TextProblemDetail(std::string_view fileName, const Utf8Problem& problem) {
+  return Format("%s の %d 行目: %s"_sj, {fileName, problem.line, problem.Name()});
+}
+
+void ReportTextProblem(std::string_view fileName, const Utf8Problem& problem) {
+  // The page and the trace count the line in the refused file.
+  const int counter = programCounter;
+  programCounter = problem.line - 1;
+  ReportError(TextProblemMessage(problem), TextProblemDetail(fileName, problem));
+  programCounter = counter;
+}
 
 ScenarioLimit FillStore(std::string_view stored) {
   for (LineBuffer& line : scenarioStore.lines) line[0] = '\0';
@@ -106,11 +125,19 @@ int LoadScenario(std::string_view fileName) {
                          "長いシナリオは＃別シナリオなどを使って"_sj, "分割するようにしてください"_sj);
     return 0;
   }
+  scenarioStore.refusedText = 0;
   if (read.status != ReadStatus::Read) {
     ReportError("ファイルがオープンできません"_sj, fileName);
     return 0;
   }
-  return LoadScenarioBytes(read.bytes, fileName);
+  if (packedMode.packed) return LoadScenarioBytes(read.bytes, fileName);
+  const GameText text = DecodeGameText(read.bytes);
+  if (!text.ok) {
+    ReportTextProblem(fileName, text.problem);
+    scenarioStore.refusedText = 1;
+    return 0;
+  }
+  return LoadScenarioBytes(text.cp932, fileName);
 }
 
 void NormalizeNumberLabels() {
@@ -161,18 +188,29 @@ int BlockLevelStep(std::string_view line) {
 
 void CheckBlockBalance() {
   if (scenarioStore.lineCount < 0) return;
-  int s = 0;
+  // The page points at the line to look at: the closer too many, or the
+  // first opener left open.
+  const int counter = programCounter;
+  std::vector<int> open;
   for (int i = 0; i <= scenarioStore.lineCount && i < kStoreLines; ++i) {
-    s += BlockLevelStep(LineAt(i));
-    if (s < 0) {
+    const int step = BlockLevelStep(LineAt(i));
+    if (step > 0) open.push_back(i);
+    if (step < 0 && !open.empty()) {
+      open.pop_back();
+    } else if (step < 0) {
+      programCounter = i;
       ReportError("「＃＃＃＃」が多いか位置が違います。"_sj,
-                  Format("%d 行目の「＃＃＃＃」をチェックしてください"_sj, {i}));
+                  Format("%d 行目の「＃＃＃＃」をチェックしてください"_sj, {i + 1}));
+      programCounter = counter;
       frameState.balanceChecked = 1;
       return;
     }
   }
-  if (s > 0) {
-    ReportError(Format("「＃＃＃＃」が %d 個 足りません"_sj, {s}), "シナリオを再チェックしてください"_sj);
+  if (!open.empty()) {
+    programCounter = open.front();
+    ReportError(Format("「＃＃＃＃」が %d 個 足りません"_sj, {static_cast<int>(open.size())}),
+                "シナリオを再チェックしてください"_sj);
+    programCounter = counter;
     frameState.balanceChecked = 1;
   }
 }

@@ -2,6 +2,7 @@
 // The loaded scenario: one file at a time, as fixed lines.
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace kb {
@@ -20,6 +21,10 @@ using LineBuffer = std::array<char, kLineBufferBytes>;
 struct ScenarioStore {
   std::array<LineBuffer, kStoreLines> lines{};
   int lineCount = 0;  // lines of the last load, the two added empty lines included
+  // The last LoadScenario refused a UTF-8 file it could not convert: the
+  // page names the file, line and character, the store keeps the lines it
+  // held, and callers leave the page as it is.
+  int refusedText = 0;
 };
 
 extern ScenarioStore scenarioStore;
@@ -37,7 +42,9 @@ inline std::string_view CurrentLine() { return LineAt(programCounter); }
 inline std::string_view NextLine() { return LineAt(++programCounter); }
 
 // Reads a scenario file into the store: 1 on success, 0 when it cannot be
-// opened (reported) or is too long (reported, and the game ends).
+// opened (reported) or is too long (reported, and the game ends).  In a
+// plain game a UTF-8 file is converted to CP932 first; one holding a
+// character without a CP932 form is refused (reported, refusedText set).
 int LoadScenario(std::string_view fileName);
 void NormalizeNumberLabels();
 void CheckBlockBalance();
@@ -45,6 +52,14 @@ void CheckBlockBalance();
 // ("＃選択", "＃選択裏画面", "＃分岐…"; not "＃選択位置", "＃選択枠",
 // "＃選択フォント", "＃選択反転色"), -1 for the closer "＃＃＃＃", else 0.
 int BlockLevelStep(std::string_view line);
+
+struct Utf8Problem;
+// The page for a UTF-8 text file that could not be converted: its name,
+// the line and the character (or bytes) that stopped it.  The message and
+// the detail (CP932) serve the configuration file's box as well.
+void ReportTextProblem(std::string_view fileName, const Utf8Problem& problem);
+std::string_view TextProblemMessage(const Utf8Problem& problem);
+std::string TextProblemDetail(std::string_view fileName, const Utf8Problem& problem);
 
 enum class ScenarioLimit {
   None,

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "shell/run_options.h"
+#include "shell/start_at.h"
 
 namespace kb {
 namespace {
@@ -49,6 +50,11 @@ const char* UsageText() {
          "  headless.md        headless runs, input scripts and the trace\n"
          "  files.md           what a game may read and write\n"
          "\n"
+         "for authors:\n"
+         "  --start-at FILE:LINE|LABEL  play from the start with every wait, effect and click\n"
+         "      answered at once until that line (or that label's line) is about to run\n"
+         "  --choices 2,1,...   the answers of the choices on the way (else each takes its first)\n"
+         "\n"
          "input script, one command a line ('#' starts a comment):\n"
          "  wait               run until no line can run (a wait or the error page)\n"
          "  advance MS         move the virtual clock MS milliseconds\n"
@@ -63,7 +69,7 @@ const char* UsageText() {
          "  drop PATH          drop a file or folder on the window\n"
          "\n"
          "trace: JSON Lines with \"t\" (virtual ms) and \"ev\": messagebox, error, present, beep,\n"
-         "file, sweeper, exit ...\n"
+         "file, sweeper, startat, exit ...\n"
          "\n"
          "exit codes: 0 normal end, 2 bad script or command line, 3 a runaway scenario\n"
          "(1,000,000 lines without a wait)\n"
@@ -110,6 +116,12 @@ bool ParseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
       if (!value(o.shotsDir)) return false;
     } else if (a == "--audio") {
       if (!value(o.audioPath)) return false;
+    } else if (a == "--start-at" || a == "--choices") {
+      if (!value(a == "--start-at" ? o.startAt : o.choices)) return false;
+      if (args[i].empty()) {
+        error = a + " needs a value";
+        return false;
+      }
     } else if (a == "--start-tick") {
       if (!value(v)) return false;
       o.startTick = static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 0));
@@ -143,6 +155,11 @@ bool ParseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
       return false;
     }
   }
+  StartTarget target;
+  std::vector<int> answers;
+  if ((!o.startAt.empty() && !ParseStartTarget(o.startAt, target, error)) ||
+      (!o.choices.empty() && !ParseChoiceList(o.choices, answers, error)))
+    return false;
   if (!o.audioPath.empty() && !o.headless) {
     error = "--audio is for headless runs";
     return false;

@@ -1,6 +1,7 @@
 #include "shell/config.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "base/format.h"
@@ -8,8 +9,11 @@
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/utf8_text.h"
+#include "script/scenario_store.h"
 #include "script/sjis.h"
 #include "shell/game_config.h"
+#include "shell/packed_mode.h"
 
 namespace kb {
 namespace {
@@ -68,15 +72,34 @@ const ConfigKey* FindKey(std::string_view line) {
   return nullptr;
 }
 
+// The file's text in CP932.  Only as much as a file within the limits can
+// hold, and one byte more: a longer file meets a limit in that much,
+// whatever follows.  A plain game's file may be UTF-8, which takes up to
+// three bytes where CP932 takes one: such a file is read whole up to three
+// times that, and converted.
+std::optional<std::string> ReadConfigurationText() {
+  constexpr std::size_t kUtf8Bytes = 3 * (kConfigFileBytes + 1) + 3;
+  if (!packedMode.packed) {
+    FileRead whole = ReadGameFileLimited("mero.ini", kUtf8Bytes);
+    if (whole.status == ReadStatus::Read) {
+      GameText text = DecodeGameText(whole.bytes);
+      if (!text.ok) {
+        ShowBox(Format("%s\n%s"_sj, {TextProblemMessage(text.problem), TextProblemDetail("mero.ini", text.problem)}));
+        return std::nullopt;
+      }
+      return std::move(text.cp932);
+    }
+  }
+  return ReadGameFileStart("mero.ini", kConfigFileBytes + 1);
+}
+
 }  // namespace
 
 std::span<const ConfigKey> ConfigurationKeys() { return kConfigKeys; }
 
 void ReadConfiguration() {
   if (ProbePath("mero.ini") != 2) return;
-  // Only as much as a file within the limits can hold, and one byte more:
-  // a longer file meets a limit in that much, whatever follows.
-  auto stored = ReadGameFileStart("mero.ini", kConfigFileBytes + 1);
+  auto stored = ReadConfigurationText();
   if (!stored) return;
   std::array<Slot, kConfigSlots> slots;
   const int count = ReadSlots(TextModeBytes(*stored), slots);

@@ -57,7 +57,7 @@ void EndOfScenario() {
   }
   callStack.depth -= 1;
   const auto depth = static_cast<std::size_t>(callStack.depth);
-  if (!LoadScenario(callStack.names[depth].view()))
+  if (!LoadScenario(callStack.names[depth].view()) && !scenarioStore.refusedText)
     ReportError("前のシナリオが見つかりません"_sj, callStack.names[depth].view());
   if (callStack.rightClickActive && callStack.depth < callStack.rightClickEntryDepth)
     callStack.rightClickActive = 0;

@@ -15,6 +15,8 @@ struct RunOptions {
   std::string shotsDir;
   std::string audioPath;   // headless: the WAV file of everything mixed
   std::string gameFolder;  // host path; empty: the program's own folder
+  std::string startAt;     // "FILE:LINE" or a label: play there at once first (UTF-8)
+  std::string choices;     // "2,1,3": the answers of the choices on the way there
   // The "/sweep " switch: the run is the temporary-file sweeper.
   bool sweep = false;
   int sweepProcessId = 0;

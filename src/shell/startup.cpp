@@ -34,6 +34,7 @@
 #include "shell/game_config.h"
 #include "shell/main_loop.h"
 #include "shell/packed_mode.h"
+#include "shell/start_at.h"
 #include "shell/shell_state.h"
 #include "shell/shutdown.h"
 #include "shell/wait_state.h"
@@ -272,6 +273,7 @@ int RunProgram(const RunOptions& options) {
   inputHooks.toggleTextWindow = ToggleTextWindowHidden;
   inputHooks.pseudoCursorOn = NormalPseudoCursorOn;
   screenMarks.checkEveryPass = options.composeCheck;
+  PlayToStartOption(options);
   int code = RunMainLoop(options);
   ReleaseDisplay();
   // A frame that changed without a mark fails the compose check.

@@ -103,16 +103,17 @@ TEST_F(Loader, BalanceCheck) {
     const char* scenario;
     const char* message;  // empty: balanced
     const char* detail;
+    int line;  // the page's line: the closer too many, or the first opener left open
   };
   const Case cases[] = {
-      {"＃選択\nA\n＃分岐範囲\n＃＃＃＃\n＃＃＃＃\n", "", ""},
-      {"＃選択位置\n＃選択枠\n＃選択フォント\n＃選択反転色\n", "", ""},
-      {"＃選択\n＃分岐\n＃＃＃＃\n", "「＃＃＃＃」が 1 個 足りません", "シナリオを再チェックしてください"},
-      {"＃選択裏画面\n", "「＃＃＃＃」が 1 個 足りません", "シナリオを再チェックしてください"},
+      {"＃選択\nA\n＃分岐範囲\n＃＃＃＃\n＃＃＃＃\n", "", "", 0},
+      {"＃選択位置\n＃選択枠\n＃選択フォント\n＃選択反転色\n", "", "", 0},
+      {"＃選択\n＃分岐\n＃＃＃＃\n", "「＃＃＃＃」が 1 個 足りません", "シナリオを再チェックしてください", 1},
+      {"//\n＃選択裏画面\n", "「＃＃＃＃」が 1 個 足りません", "シナリオを再チェックしてください", 2},
       {"＃＃＃＃\n＃選択\n", "「＃＃＃＃」が多いか位置が違います。",
-       "0 行目の「＃＃＃＃」をチェックしてください"},
+       "1 行目の「＃＃＃＃」をチェックしてください", 1},
       {"//\n＃分岐文字\n＃＃＃＃\n＃＃＃＃\n", "「＃＃＃＃」が多いか位置が違います。",
-       "3 行目の「＃＃＃＃」をチェックしてください"},
+       "4 行目の「＃＃＃＃」をチェックしてください", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scenario);
@@ -128,6 +129,8 @@ TEST_F(Loader, BalanceCheck) {
       EXPECT_EQ(frameState.balanceChecked, 1);
       EXPECT_EQ(errorReporter.lastMessage, Sjis(c.message));
       EXPECT_EQ(errorReporter.lastDetail, Sjis(c.detail));
+      EXPECT_EQ(errorReporter.lastLine, c.line);
+      EXPECT_EQ(programCounter, 0);
     }
   }
 }

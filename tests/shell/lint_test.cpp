@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include "support/game_fixture.h"
+#include "support/picture_files.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ int Occurrences(const std::string& text, const std::string& piece) {
 TEST(Lint, ReportsEachMistakeOnceAtItsLine) {
   kbtest::TempFolder game;
   game.MakeFolder("pics");
-  game.WriteBytes("pics/bg.bmp", "BM");
-  game.WriteBytes("sora.bmp", "BM");
+  const std::string picture = kbtest::MakeBmp24(4, 4, [](int, int) { return kbtest::RgbTriple{0, 0, 0}; });
+  game.WriteBytes("pics/bg.bmp", picture);
+  game.WriteBytes("sora.bmp", picture);
   game.WriteText("start.txt",
                  "＃変数宣言\n"            // 1
                  "点\n"                    // 2
@@ -85,7 +87,12 @@ TEST(Lint, ReportsEachMistakeOnceAtItsLine) {
                  "＃選択反転色青\n"        // 43 the colour is on the command's own line
                  "＃絵\n"                  // 44
                  "nothere.bmp\n");         // 45 missing picture
-  game.WriteBytes("start.txt", game.ReadBytes("start.txt") + "//\x81\x7F\n");  // 46 no CP932 character
+  // 46 and 47 no CP932 character: said once for the file.
+  game.WriteBytes("start.txt", game.ReadBytes("start.txt") + "//\x81\x7F\n//\x81\x7F\n" +
+                                   kbtest::Sjis("＃別シナリオ\nutf8.txt\n"));  // 48, 49
+  // UTF-8, converted as the game converts it: characters without a CP932
+  // form at their lines, the rest checked as usual.
+  game.WriteBytes("utf8.txt", "＃セリフ\n♥と♦\n\n＃ホゲ\n");
   game.WriteText("sub.txt", "＃ラベル\nここ\n＃＃＃＃\n");                    // 3: a closer too many
   game.WriteText("wide.txt", "＃ホゲテスト\n" + kbtest::Repeat("あ", 47) + "x\n");  // 2: 95 bytes
   game.WriteText("long.txt", kbtest::Repeat("＃ホゲテスト\n", 4500));              // 4500 line feeds
@@ -108,14 +115,81 @@ TEST(Lint, ReportsEachMistakeOnceAtItsLine) {
       {"start.txt:24: ERR:該当する 未宣言 が宣言されていません"},
       {"start.txt:25: 該当ラベルがありません: ＃2"},
       {"start.txt:45: ＃絵のファイル名が違います: nothere.bmp\n"},
-      {"start.txt:46: bytes that are not CP932 text at byte 3\n"},
-      {"sub.txt:3: 「＃＃＃＃」が多いか位置が違います。\n"},
+      {"start.txt:46: neither CP932 nor UTF-8 text from byte 3 of this line (said once for the file)\n"},
+      {"utf8.txt:2: ＣＰ９３２（シフトＪＩＳ）にない文字があります: ♥ (U+2665)\n"},
+      {"utf8.txt:2: ＣＰ９３２（シフトＪＩＳ）にない文字があります: ♦ (U+2666)\n"},
+      {"utf8.txt:4: シナリオ上のミスです。: ＃ホゲ\n"},
+      {"sub.txt:3: 「＃＃＃＃」が多いか位置が違います。: 3 行目の「＃＃＃＃」をチェックしてください\n"},
       {"wide.txt:2: シナリオに９５文字を超えた行が存在します"},
       {"long.txt:4500: シナリオが４５００行を超えています\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Occurrences(run.out, c.expected), 1) << c.expected << "\n" << run.out;
   // Nothing else: one line per case.
   EXPECT_EQ(Occurrences(run.out, "\n"), static_cast<int>(std::size(cases))) << run.out;
+}
+
+// Each mistake the game stops on, run through the game and the checker:
+// the checker's first finding names it at the line of the game's error
+// page, with the page's message.
+TEST(Lint, ReportsWhatTheGameStopsOnAtTheGamesLine) {
+  const struct {
+    const char* name;
+    const char* scenario;  // after two comment lines
+    const char* hint;      // what the checker adds, if anything
+  } cases[] = {
+      {"overlap", "＃絵オーバーラップ\nnope.bmp\n", ""},
+      {"figure overlap with position", "＃人物オーバーラップ位置\nnope.bmp\n10\n20\n", ""},
+      {"animation frames", "＃人物アニメ準備\nok.bmp\nnope.bmp\n\n", ""},
+      {"scroll", "＃絵スクロール\nnope.bmp\n", ""},
+      {"wipe pattern", "＃ワイプパターン\nok.bmp\nnope.bmp\n\n", ""},
+      {"wipe", "＃ワイプパターン\nok.bmp\n\n＃ワイプ\nnope.bmp\nそのまま\nそのまま\n\n", ""},
+      {"partial animation", "＃部分アニメ絵１\nnope.bmp\n", ""},
+      {"partial still", "＃部分絵２\nnope.bmp\n", ""},
+      {"back screen", "＃人物裏画面\nnope.bmp\n", ""},
+      {"click mark", "＃クリックマーク\nnope.bmp\n", ""},
+      {"pseudo cursor", "＃疑似カーソル\nnope.bmp\n", ""},
+      {"dialogue frame", "＃セリフ枠\nnope.bmp\n", ""},
+      {"half-width #", "＃人物アニメ準備\nok.bmp\nok.bmp\n\n#セリフ\nこんにちは\n\n",
+       " (a half-width \"#\": did you mean ＃セリフ)"},
+      {"mistyped keyword", "＃フェイドイン\n", " (did you mean ＃フェードイン)"},
+      {"unclosed block", "＃絵\nok.bmp\n＃選択\nはい\n\n＃1\n", ""},
+      {"closer too many", "＃絵\nok.bmp\n＃＃＃＃\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kbtest::TempFolder game;
+    game.WriteBytes("ok.bmp", kbtest::MakeBmp24(4, 4, [](int, int) { return kbtest::RgbTriple{0, 0, 0}; }));
+    game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+    game.WriteText("start.txt", std::string("//\n//\n") + c.scenario + "＃クリック待ち\n");
+    const auto played = kbtest::RunHeadless(game.path(), "wait\n");
+    const auto errors = played.Events("error");
+    ASSERT_FALSE(errors.empty()) << played.stderrText;
+    std::string page = errors[0].Text("message");
+    if (!errors[0].Text("detail").empty()) page += ": " + errors[0].Text("detail");
+    const std::string expected =
+        "start.txt:" + std::to_string(errors[0].Number("line")) + ": " + page + c.hint + "\n";
+    const LintRun run = Lint(game.path());
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), expected) << run.out;
+  }
+}
+
+TEST(Lint, WarnsOfTextTheGameShowsOtherwiseThanMeant) {
+  kbtest::TempFolder game;
+  game.WriteText("start.txt",
+                 "＃セリフ\n"
+                 "#クリック待ち\n"                       // 2 a command shown as text
+                 "あいうえおかきくけこさしすせそたちつてと\n"  // 3 fits (20 characters)
+                 + kbtest::Repeat("あ", 40) + "\n"         // 4 wider than the box
+                 "\n"
+                 "＃セリフ位置\n10\n10\n620\n100\n"
+                 "＃セリフ\n"
+                 + kbtest::Repeat("あ", 33) + "\n"         // 13 fits the wider box
+                 "\n");
+  const LintRun run = Lint(game.path());
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(Occurrences(run.out, "start.txt:2: warning: shown as text: a half-width \"#\" starts it; did you mean ＃クリック待ち?\n"), 1) << run.out;
+  EXPECT_EQ(Occurrences(run.out, "start.txt:4: warning: this dialogue line is "), 1) << run.out;
+  EXPECT_EQ(Occurrences(run.out, "\n"), 2) << run.out;
 }
 
 TEST(Lint, DemoGameIsCleanPlainAndPacked) {

@@ -2,6 +2,7 @@
 // the packed game plays exactly as the plain one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,40 @@ TEST(Packer, NamesAndScramblesEachKind) {
   EXPECT_EQ(ReadFile(out / "song.mp3.sp3"), std::string("\x1E\x68\x4E\x2F\x1A", 5));
   EXPECT_EQ(ReadFile(out / "face.bmp.sb1"), "BM");
   EXPECT_EQ(ReadFile(out / "notes.doc"), "n");
+}
+
+// The packer says what it wrote, a line per kind, and lists the files no
+// scenario line names; -q leaves both out.
+TEST(Packer, SummarisesAndListsFilesNoLineNames) {
+  kbtest::TempFolder game, work;
+  game.WriteText("start.txt", "＃絵\nbg.bmp\n＃別シナリオ\nsub.txt\n");
+  game.WriteText("sub.txt", "＃音\nding.wav\n");
+  game.WriteText("start.utf8.txt", "＃終了\n");
+  for (const char* name : {"bg.bmp", "unused.bmp"}) game.WriteBytes(name, "BM");
+  game.WriteBytes("ding.wav", "RIFF");
+  const auto run = [&](const std::string& options, const std::string& target, std::string& err) {
+    const std::string errFile = work.path() + "/err";
+    FILE* p = popen((std::string(KB_PACK_EXECUTABLE) + " " + options + game.path() + " " + work.path() + "/" +
+                     target + " 2>" + errFile).c_str(), "r");
+    std::string out;
+    char buf[256];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    if (p) pclose(p);
+    err = ReadFile(errFile);
+    return out;
+  };
+  std::string err;
+  const std::string out = run("", "packed", err);
+  EXPECT_NE(out.find("scenarios:                    3 files "), std::string::npos) << out;
+  EXPECT_NE(out.find("pictures:                     2 files              4 bytes\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("sounds:                       1 file               4 bytes\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("packed:                       6 files "), std::string::npos) << out;
+  EXPECT_EQ(err,
+            "kataribedori-pack: warning: no scenario line names start.utf8.txt (packed all the same)\n"
+            "kataribedori-pack: warning: no scenario line names unused.bmp (packed all the same)\n");
+  EXPECT_TRUE(fs::exists(fs::path(work.path()) / "packed/unused.bmp.sb1"));
+  EXPECT_EQ(run("-q ", "quiet", err), "");
+  EXPECT_EQ(err, "");
 }
 
 }  // namespace

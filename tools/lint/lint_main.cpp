@@ -11,6 +11,11 @@
 #include "platform/headless_platform.h"
 #include "platform/platform.h"
 
+// The font library keeps a few blocks of its configuration, read once,
+// where a leak checker cannot see them; the checker measures dialogue
+// lines with it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--version") {
     std::printf("kataribedori-lint %s\n", KB_VERSION);

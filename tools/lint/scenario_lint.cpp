@@ -11,8 +11,10 @@
 #include "base/format.h"
 #include "base/sjis_literal.h"
 #include "display/picture_loader.h"
+#include "display/surface_set.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/utf8_text.h"
 #include "script/branches.h"
 #include "script/call_stack.h"
 #include "script/command_table.h"
@@ -20,7 +22,13 @@
 #include "script/labels.h"
 #include "script/scenario_store.h"
 #include "script/sjis.h"
+#include "shell/font_folder.h"
 #include "shell/packed_mode.h"
+#include "shell/startup.h"
+#include "shell/wait_state.h"
+#include "text/message_window.h"
+#include "text/text_output.h"
+#include "text/text_style.h"
 #include "vars/references.h"
 #include "vars/variables.h"
 
@@ -32,53 +40,44 @@ namespace {
 constexpr int kRowBranchRange = 1, kRowBranchMaximum = 2, kRowBranchText = 3, kRowLabel = 4, kRowGo = 5,
               kRowAssignment = 6, kRowPictureFolder = 8, kRowSoundFolder = 9, kRowScenarioFolder = 10,
               kRowBackScreenChoice = 46, kRowChoicePosition = 47, kRowTextChoice = 51, kRowCall = 91,
-              kRowRightClick = 92, kRowNumberLabel = 95, kRowUnknown = 111;
+              kRowRightClick = 92, kRowNumberLabel = 95, kRowTyping = 109, kRowUnknown = 111;
 
 enum class FileKind { None, Picture, Sound, Midi, Mp3, Movie };
 
-// How every other row reads the lines after it, and which file it names.
-// A row missing here takes an unknown number of argument lines: the lines
-// up to the next command, comment or empty line are passed over unchecked.
+// The rows whose handlers the checker does not run, because what they do
+// reaches beyond the screen (sound, music, movies, saved games, the end of
+// the game) or depends on variables declared anywhere in the game: how
+// each reads the lines after it, and which file it names.  A row missing
+// here and from the rows treated by hand is run with the game's own
+// handler on the checker's screen (see RunOnScreen), which reads its
+// argument lines and looks for its files as the game does.
 struct ArgRule {
   int row;
   int lines;                 // argument lines; the file, if any, is the first
   FileKind kind = FileKind::None;
   const char* missing = "";  // the game's message for a missing file (CP932)
-  bool expressions = false;  // the argument lines after the file are numbers
   bool folderWord = false;   // with "のパス" the one line sets the kind's folder
   bool stopWord = false;     // with "止め" there is no argument
-  bool offWord = false;      // with "オフ" there is no argument
-  bool positionWord = false; // with "位置" two number lines follow the file
 };
 
 // clang-format off
 const ArgRule kArgRules[] = {
-    {7, 1, FileKind::None, "", true},                                           // ＃時間待ち
-    {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0},      // ...オフ
-    {19, 0}, {20, 0}, {21, 0}, {22, 0}, {23, 0}, {24, 0}, {25, 0}, {26, 0},
-    {27, 0}, {28, 0},
-    {29, 4, FileKind::None, "", true},                                          // ＃セリフ位置
-    {30, 1, FileKind::Picture, "＃セリフ枠のファイル名が違います"_sj, false, false, false, true},
-    {31, 0}, {32, 0}, {33, 0}, {34, 0}, {35, 0}, {36, 0},
-    {48, 1, FileKind::Picture, "＃選択枠のファイル名が違います"_sj, false, false, false, true},
-    {49, 1}, {50, 0},
     {55, 1, FileKind::Sound, "音ループのファイルがありません"_sj},
     {56, 0},
     {57, 1, FileKind::Sound, "音のファイルがありません"_sj},
     {58, 0},
-    {60, 1, FileKind::Midi, "ＭＩＤＩファイルがありません"_sj, false, true, true},
-    {61, 1, FileKind::Mp3, "ＭＰ３ファイルがありません"_sj, false, true, true},
-    {81, 1, FileKind::Picture, "＃絵のファイル名が違います"_sj},
-    {82, 1, FileKind::Picture, "＃人物のファイル名が違います"_sj, true, false, false, false, true},
-    {83, 1, FileKind::Picture, "＃前景のファイル名が違います"_sj, true, false, false, false, true},
-    {84, 1, FileKind::Picture, "＃最前景のファイル名が違います"_sj, true, false, false, false, true},
-    {93, 0}, {96, 0}, {97, 0}, {98, 0},
-    {99, 3, FileKind::None, "", true},                                          // ＃マスクＲＧＢ
-    {104, 2}, {105, 0}, {106, 0},
-    {108, 1, FileKind::Movie, "ムービーのファイル名が違います"_sj, false, true},
-    {110, 0},
+    {60, 1, FileKind::Midi, "ＭＩＤＩファイルがありません"_sj, true, true},
+    {61, 1, FileKind::Mp3, "ＭＰ３ファイルがありません"_sj, true, true},
+    {98, 0}, {105, 0}, {106, 0},
+    {108, 1, FileKind::Movie, "ムービーのファイル名が違います"_sj, true},
 };
 // clang-format on
+
+// Rows not run whose argument lines vary: passed over up to the next
+// command, comment or empty line.  Variables: ＃ランダム, ＃変数表示位置,
+// ＃変数表示フォント, ＃変数表示, ＃切り直し, ＃マシンチェック; beyond the
+// screen: ＃セーブ, ＃ロード, ＃音設定, ＃ＣＤ, ＃フォント, ＃タイピング.
+constexpr int kRowsPassedOver[] = {37, 38, 39, 40, 41, 101, 52, 53, 54, 59, 94, 109};
 
 const ArgRule* RuleOf(int row) {
   for (const ArgRule& r : kArgRules)
@@ -95,11 +94,90 @@ bool DependsOnValues(std::string_view message) {
   return false;
 }
 
+// Errors that depend on what the game did before the line (an animation
+// prepared, a wipe pattern set, a scroll running), which the order of the
+// lines in a file does not tell.
+bool DependsOnState(std::string_view message) {
+  for (std::string_view word : {"準備がされていません"_sj, "ワイプパターンが定義されていません"_sj, "使用時には"_sj,
+                                "（通常の）＃疑似カーソルを"_sj, "スクロールしていません"_sj})
+    if (SjisContains(message, word)) return true;
+  return false;
+}
+
 std::string ShownName(std::string_view cp932) {
   std::string name = Cp932ToUtf8(cp932);
   for (char& c : name)
     if (c == '\\') c = '/';
   return name;
+}
+
+// The line with its half-width "#" made full-width, when that makes it a
+// command the game knows ("#セリフ" -> "＃セリフ"); else "".
+std::string HalfWidthCommand(std::string_view line) {
+  if (line.empty() || line[0] != '#') return {};
+  const std::string_view sharp = "＃"_sj;
+  std::string full(sharp);
+  full += line.substr(1);
+  const int row = ClassifyLine(full);
+  return row != kRowUnknown && row != kRowAssignment && row != kRowNumberLabel ? full : std::string();
+}
+
+// The characters of CP932 text, one code each.
+std::vector<unsigned> Characters(std::string_view text) {
+  std::vector<unsigned> out;
+  for (std::size_t at = 0; at < text.size();) {
+    const Cp932Char c = DecodeCp932(text, at);
+    out.push_back(c.code);
+    at += static_cast<std::size_t>(c.bytes);
+  }
+  return out;
+}
+
+std::size_t EditDistance(const std::vector<unsigned>& a, std::size_t aLength, const std::vector<unsigned>& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= aLength; ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// What an unknown line most likely meant, for its finding (CP932): the
+// command with a full-width "#", or the keyword nearest to the line's start
+// by edit distance (at most a third of the keyword's characters).
+std::string Hint(std::string_view line) {
+  const std::string command = HalfWidthCommand(line);
+  if (!command.empty()) return Utf8ToCp932(" (a half-width \"#\": did you mean ") + command + ")";
+  if (!StartsWith(line, "＃"_sj)) return {};
+  // The keywords as characters, made once: the table never changes.
+  static const std::vector<std::pair<std::string_view, std::vector<unsigned>>> keywords = [] {
+    std::vector<std::pair<std::string_view, std::vector<unsigned>>> out;
+    for (std::string_view keyword : CommandKeywords()) out.emplace_back(keyword, Characters(keyword));
+    return out;
+  }();
+  const std::vector<unsigned> chars = Characters(line.substr(0, 64));
+  std::string_view best;
+  std::size_t bestDistance = 0;
+  for (const auto& [keyword, k] : keywords) {
+    const std::size_t allowed = (k.size() - 1) / 3;  // "＃" is not counted
+    if (allowed == 0) continue;
+    for (std::size_t length = k.size() > 2 ? k.size() - 2 : 1; length <= std::min(chars.size(), k.size() + 2);
+         ++length) {
+      const std::size_t d = EditDistance(chars, length, k);
+      if (d <= allowed && (best.empty() || d < bestDistance)) {
+        best = keyword;
+        bestDistance = d;
+      }
+    }
+  }
+  if (best.empty()) return {};
+  return Utf8ToCp932(" (did you mean ") + std::string(best) + ")";
 }
 
 class Checker {
@@ -124,7 +202,7 @@ class Checker {
     }
     // Labels asked for by calls into other files, once every call is known.
     for (const auto& [path, wants] : wantedLabels_) {
-      std::optional<std::string> bytes = ReadGameFile(path);
+      std::optional<std::string> bytes = ReadScenarioText(path, false);
       if (!bytes) continue;
       FillStore(*bytes);
       for (const WantedLabel& w : wants)
@@ -270,12 +348,14 @@ class Checker {
     }
   }
 
-  // Arguments of unknown shape: passed over up to the next command, comment
-  // or empty line.  Returns the last line passed over.
+  // Arguments of unknown shape: passed over up to the next command (one
+  // written with a half-width "#" included), comment or empty line.
+  // Returns the last line passed over.
   static int SkipUnknownArguments(int i) {
     while (i + 1 < scenarioStore.lineCount) {
       const std::string_view next = LineAt(i + 1);
-      if (next.empty() || StartsWith(next, "＃"_sj) || ClassifyLine(next) == -5) break;
+      if (next.empty() || StartsWith(next, "＃"_sj) || ClassifyLine(next) == -5 || !HalfWidthCommand(next).empty())
+        break;
       ++i;
     }
     return i;
@@ -292,10 +372,33 @@ class Checker {
     if (seen_.insert(std::string(path)).second) queue_.push_back({std::string(path), mediaPaths});
   }
 
+  // A line of text in a block: a half-width "#" where a command was
+  // meant, and a dialogue line wider than the box, which the game cuts.
+  void CheckTextLine(const std::string& file, int i) {
+    const std::string_view line = LineAt(i);
+    const std::string command = HalfWidthCommand(line);
+    if (!command.empty()) {
+      Add(file, i + 1, false,
+          Utf8ToCp932("shown as text: a half-width \"#\" starts it; did you mean ") + command + "?", "");
+      return;
+    }
+    if (!dialogue_ || SjisContains(line, "＃（"_sj) || SjisContains(line, "”（"_sj) ||
+        IsContinuationLine(LineAt(i + 1)))
+      return;
+    if (textStyle.font == kNoFont) RecreateTextFont();
+    const int width = MeasureText(textStyle.font, line).width;
+    if (kTextMargin + width > dialogueBox.w)
+      Add(file, i + 1, false,
+          Utf8ToCp932("this dialogue line is " + std::to_string(width) + " pixels wide at size " +
+                      std::to_string(textStyle.size) + "; the box shows " +
+                      std::to_string(std::max(0, dialogueBox.w - kTextMargin)) + " and cuts the rest"),
+          "");
+  }
+
   void CheckFile(const std::string& file, const MediaPaths& paths) {
     mediaPaths = paths;
     order_.emplace(ShownName(file), static_cast<int>(order_.size()));
-    std::optional<std::string> bytes = ReadGameFile(file);
+    std::optional<std::string> bytes = ReadScenarioText(file, true);
     if (!bytes) {
       Add(file, 0, true, "ファイルがオープンできません"_sj, file);
       return;
@@ -312,29 +415,70 @@ class Checker {
     }
     const int count = scenarioStore.lineCount;
 
+    CheckCp932Bytes(file, count);
+
+    // Blocks, as the game checks them when the file starts: a closer too
+    // many at its line, an unclosed block at the line that opened it.
+    std::vector<int> open;
+    bool tooMany = false;
+    for (int i = 0; i <= count && i < kStoreLines && !tooMany; ++i) {
+      const int step = BlockLevelStep(LineAt(i));
+      if (step > 0) open.push_back(i);
+      if (step < 0 && !open.empty()) {
+        open.pop_back();
+      } else if (step < 0) {
+        Add(file, i + 1, true, "「＃＃＃＃」が多いか位置が違います。"_sj,
+            Format("%d 行目の「＃＃＃＃」をチェックしてください"_sj, {i + 1}));
+        tooMany = true;
+      }
+    }
+    if (!tooMany && !open.empty())
+      Add(file, open.front() + 1, true, Format("「＃＃＃＃」が %d 個 足りません"_sj, {static_cast<int>(open.size())}),
+          "シナリオを再チェックしてください"_sj);
+
+    WalkLines(file, count);
+  }
+
+  // A scenario's text as the game loads it: in a plain game a UTF-8 file
+  // is converted to CP932, and each character without a CP932 form is
+  // reported at its line (the game stops on the first).
+  std::optional<std::string> ReadScenarioText(const std::string& file, bool report) {
+    std::optional<std::string> bytes = ReadGameFile(file);
+    if (!bytes || packedMode.packed || DetectTextEncoding(*bytes) == TextEncoding::Cp932) return bytes;
+    Cp932FromUtf8 text = Utf8TextToCp932(*bytes);
+    if (report) {
+      for (const Utf8Problem& p : text.problems) {
+        std::string what = Cp932ToUtf8(TextProblemMessage(p)) + ": ";
+        what += p.codePoint != 0 ? p.bytes + " (" + p.Name() + ")" : p.Name();
+        findings_.push_back({ShownName(file), p.line, true, what});
+      }
+      if (text.problemCount > text.problems.size())
+        findings_.push_back({ShownName(file), text.problems.back().line, true,
+                             std::to_string(text.problemCount - text.problems.size()) +
+                                 " more characters of this file have no CP932 form"});
+    }
+    return std::move(text.text);
+  }
+
+  // Bytes that are no CP932 text, said once for the file at the first line
+  // that holds them: such a file is neither CP932 nor UTF-8, and every line
+  // of it would say the same.
+  void CheckCp932Bytes(const std::string& file, int count) {
     for (int i = 0; i < count; ++i) {
       const std::string_view line = LineAt(i);
       for (std::size_t at = 0; at < line.size();) {
         const Cp932Char c = DecodeCp932(line, at);
         if (c.unicode == 0) {
-          Add(file, i + 1, true, Utf8ToCp932("bytes that are not CP932 text at byte " + std::to_string(at + 1)), "");
-          break;
+          Add(file, i + 1, true,
+              Utf8ToCp932((packedMode.packed ? "not CP932 text" : "neither CP932 nor UTF-8 text") +
+                          std::string(" from byte ") + std::to_string(at + 1) +
+                          " of this line (said once for the file)"),
+              "");
+          return;
         }
         at += static_cast<std::size_t>(c.bytes);
       }
     }
-
-    int level = 0;
-    for (int i = 0; i <= count && i < kStoreLines; ++i) {
-      level += BlockLevelStep(LineAt(i));
-      if (level < 0) {
-        Add(file, i + 1, true, "「＃＃＃＃」が多いか位置が違います。"_sj, "");
-        break;
-      }
-    }
-    if (level > 0) Add(file, 1, true, Format("「＃＃＃＃」が %d 個 足りません"_sj, {level}), "");
-
-    WalkLines(file, count);
   }
 
   void WalkLines(const std::string& file, int count) {
@@ -342,6 +486,7 @@ class Checker {
     for (int i = 0; i < count; ++i) {
       const std::string_view line = LineAt(i);
       const int row = ClassifyLine(line);
+      if (row == -4 && !SjisContains(line, "追加"_sj)) ApplyStyleLine(line);  // "＃文字": the text's style
       if (row == -1 || row == -4) continue;  // "＃クリック待ち", "＃文字": no arguments
       if (row == -2 || row == -3) {          // "＃文字変数代入", "＃文字入力"
         i = SkipUnknownArguments(i);
@@ -353,6 +498,7 @@ class Checker {
       }
       if (textBlock) {
         CheckTextReferences(file, i + 1, line);
+        CheckTextLine(file, i);
         continue;
       }
       if (declaring) {
@@ -374,7 +520,15 @@ class Checker {
     const std::string_view line = LineAt(i);
     const int n = i + 1;  // the line's number
     switch (row) {
-      case kRowUnknown: Add(file, n, true, "シナリオ上のミスです。"_sj, line); return i;
+      case kRowUnknown: {
+        Add(file, n, true, "シナリオ上のミスです。"_sj, std::string(line) + Hint(line));
+        // A command written with a half-width "#": the lines after it are
+        // checked as that command's.
+        const std::string command = HalfWidthCommand(line);
+        if (command.empty()) return i;
+        SetLine(i, command);
+        return CheckCommand(file, i, ClassifyLine(command), textBlock, declaring, strings);
+      }
       case kRowAssignment: CheckAssignment(file, n, line); return i;
       case kRowLabel: return i + 1;
       case kRowGo:
@@ -462,29 +616,77 @@ class Checker {
       }
       default: break;
     }
-    if (row == 31 || row == 34) textBlock = true;  // ＃セリフ, ＃文章
-    if (row == 35 || row == 36) {                  // ＃変数宣言文字, ＃変数宣言
+    if (row == 31 || row == 34) {  // ＃セリフ, ＃文章: the handler sets the text's style
+      RunOnScreen(file, i);
+      textBlock = true;
+      dialogue_ = row == 31;
+      return i;
+    }
+    if (row == 35 || row == 36) {  // ＃変数宣言文字, ＃変数宣言
       declaring = true;
       strings = row == 35;
+      return i;
     }
-    const ArgRule* rule = RuleOf(row);
-    if (!rule) return SkipUnknownArguments(i);
-    if (rule->offWord && SjisContains(line, "オフ"_sj)) return i;
-    if (rule->stopWord && SjisContains(line, "止め"_sj)) return i;
-    if (rule->folderWord && SjisContains(line, "のパス"_sj)) {
-      SetFolder(rule->kind, LineAt(i + 1));
-      return i + 1;
+    if (const ArgRule* rule = RuleOf(row)) {
+      if (rule->stopWord && SjisContains(line, "止め"_sj)) return i;
+      if (rule->folderWord && SjisContains(line, "のパス"_sj)) {
+        SetFolder(rule->kind, LineAt(i + 1));
+        return i + 1;
+      }
+      if (rule->kind != FileKind::None) CheckFileArgument(file, n + 1, rule->kind, LineAt(i + 1), rule->missing);
+      return i + rule->lines;
     }
-    int lines = rule->lines;
-    if (rule->positionWord && ByteContains(line, "位置"_sj)) lines += 2;
-    int first = i + 1;
-    if (rule->kind != FileKind::None) {
-      CheckFileArgument(file, n + 1, rule->kind, LineAt(first), rule->missing);
-      ++first;
+    // "＃タイピング音…" only loads the typing game's sound.
+    if (row == kRowTyping && StartsWith(line, "＃タイピング音"_sj)) return RunOnScreen(file, i);
+    if (std::find(std::begin(kRowsPassedOver), std::end(kRowsPassedOver), row) != std::end(kRowsPassedOver))
+      return SkipUnknownArguments(i);
+    return RunOnScreen(file, i);
+  }
+
+  // Runs the line's own handler on the checker's screen, as the game would
+  // at that line: it reads its argument lines and loads its pictures, and
+  // what it would put on the error page becomes a finding at the page's
+  // line.  Expressions wait for every declaration of the game; what depends
+  // on what ran before (an animation prepared, a scroll running) is left
+  // to the game.  Returns the last line the handler read.
+  int RunOnScreen(const std::string& file, int i) {
+    const CommandHandler handler = RowHandler(LineAt(i));
+    if (!handler) return i;
+    if (!surfaceSet.back.Exists()) {
+      RegisterGameFonts();  // the font commands name them
+      StartDisplay();
+      CreateSurfaces();
+      PrepareSurfaces();
     }
-    if (rule->expressions)
-      for (int at = first; at <= i + lines; ++at) CheckExpression(file, at + 1, LineAt(at));
-    return i + lines;
+    programCounter = i;
+    waitState = WaitState{};
+    errorReporter.errorsOff = 0;
+    errorReporter.lastLine = 0;
+    std::vector<std::pair<int, std::string>> caseHazards;
+    SetCaseMatchObserver([&](const std::string&, const std::string& entry) {
+      caseHazards.emplace_back(programCounter + 1, entry);
+    });
+    handler();
+    SetCaseMatchObserver({});
+    std::sort(caseHazards.begin(), caseHazards.end());
+    caseHazards.erase(std::unique(caseHazards.begin(), caseHazards.end()), caseHazards.end());
+    for (const auto& [at, entry] : caseHazards)
+      Add(file, at, false, Utf8ToCp932("found only as \"" + entry + "\" (letter case differs)"), "");
+    waitState = WaitState{};
+    frameState.holdProgramCounter = 0;
+    const int last = std::clamp(programCounter, i, std::max(i, scenarioStore.lineCount - 1));
+    if (errorReporter.lastLine == 0) return last;
+    const std::string message = errorReporter.lastMessage;
+    if (StartsWith(message, "ERR:"_sj) || DependsOnValues(message)) {
+      const int at = errorReporter.lastLine;
+      CheckExpression(file, at, LineAt(at - 1));
+    } else if (!DependsOnState(message)) {
+      Add(file, errorReporter.lastLine, true, message, errorReporter.lastDetail);
+    }
+    // The game goes on after the page with the line after it; the checker
+    // passes over the rest of the arguments instead of reading them as
+    // commands.
+    return SkipUnknownArguments(last);
   }
 
   // A file named between `open` and the following "）＃" on a line.
@@ -498,6 +700,7 @@ class Checker {
     CheckFileArgument(file, line, kind, rest.substr(0, close), missing);
   }
 
+  bool dialogue_ = false;  // the open text block is a dialogue block (else screen text)
   std::vector<LintFinding> findings_;
   std::deque<Pending> queue_;
   std::set<std::string> seen_;
@@ -508,10 +711,18 @@ class Checker {
 
 }  // namespace
 
-std::vector<LintFinding> LintGame(const std::string& hostGameFolder) {
+std::vector<LintFinding> LintGame(const std::string& hostGameFolder, std::set<std::string>* namedFiles) {
+  // A fresh game; its screen is made in memory when the first of the
+  // screen's rows runs.
+  ResetAllState();
   SetGameFolder(hostGameFolder);
+  errorReporter.pageOff = 1;
+  if (namedFiles) SetFoundObserver([namedFiles](const std::string& path) { namedFiles->insert(path); });
   Checker checker;
-  return checker.Run();
+  std::vector<LintFinding> findings = checker.Run();
+  SetFoundObserver({});
+  ResetAllState();
+  return findings;
 }
 
 }  // namespace kb

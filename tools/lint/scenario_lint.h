@@ -2,6 +2,7 @@
 // The scenario checker: reads every scenario of a game the way the game
 // does and lists what the game would stop at on its error page, and what
 // would go wrong on another machine, without running the game.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ struct LintFinding {
 
 // Checks the game in the host folder, from its start scenario ("start.st1"
 // or "start.txt") through every scenario it calls.  Findings come in the
-// order of the files and lines.
-std::vector<LintFinding> LintGame(const std::string& hostGameFolder);
+// order of the files and lines.  With namedFiles, every file the
+// scenarios were seen to name (and the scenarios read) is added to it, as
+// its path inside the game folder (UTF-8, "/" between folders).
+std::vector<LintFinding> LintGame(const std::string& hostGameFolder, std::set<std::string>* namedFiles = nullptr);
 
 }  // namespace kb

@@ -1,8 +1,8 @@
 // kataribedori-pack: turns a game folder as its author writes it into the
 // packed form a finished game ships in, and back.
 //
-//   kataribedori-pack SOURCE TARGET            pack
-//   kataribedori-pack --unpack SOURCE TARGET   unpack
+//   kataribedori-pack [-q] SOURCE TARGET            pack
+//   kataribedori-pack [-q] --unpack SOURCE TARGET   unpack
 //
 // Packing keeps every file's own name and appends the packed extension of
 // its kind ("bg.bmp" becomes "bg.bmp.sb1"), because the scenarios of a game
@@ -13,20 +13,27 @@
 // BMP, wave, MIDI and movie files are copied as they are.  Files of a kind
 // the game does not use are copied unchanged and listed on standard error.
 // The tracks of the "cdaudio" folder are copied as they are, both ways.
-// Scenarios are stored as plain mode reads them (see scenario_text.h), so
-// the packed game plays as the plain one.  Unpacking strips the packed
-// extensions and undoes the scrambles, so a packed-then-unpacked folder is
-// the original, byte for byte, but for the carriage returns before line
-// feeds and anything after a byte 0x1A in its scenarios.
+// Scenarios and "mero.ini" written in UTF-8 are packed in CP932, the only
+// text a packed game reads.  Scenarios are stored as plain mode reads them
+// (see scenario_text.h), so the packed game plays as the plain one.
+// Unpacking strips the packed extensions and undoes the scrambles, so a
+// packed-then-unpacked folder is the original, byte for byte, but for the
+// carriage returns before line feeds and anything after a byte 0x1A in its
+// scenarios.  At the end a line per kind of file says what was written;
+// files no scenario line names are listed as warnings.  -q leaves out all
+// but the errors.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "pack/pack_report.h"
+#include "pack/pack_text.h"
 #include "pack/scenario_text.h"
 #include "shell/packed_mode.h"
 
@@ -122,7 +129,7 @@ bool Inside(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
-int Convert(const fs::path& source, const fs::path& target, bool unpack) {
+int Convert(const fs::path& source, const fs::path& target, bool unpack, bool quiet) {
   std::error_code ec;
   const fs::path from = fs::weakly_canonical(source, ec);
   if (ec || !fs::is_directory(from)) {
@@ -155,6 +162,10 @@ int Convert(const fs::path& source, const fs::path& target, bool unpack) {
   std::sort(files.begin(), files.end());
 
   int failures = 0;
+  PackReport report;
+  // Files no scenario line names are packed all the same (a game may build
+  // a name from variables) and listed.
+  const std::set<std::string> named = unpack || quiet ? std::set<std::string>() : NamedGameFiles(from);
   for (const fs::path& file : files) {
     const fs::path relative = fs::relative(file, from);
     const bool atTop = !relative.has_parent_path();
@@ -164,7 +175,7 @@ int Convert(const fs::path& source, const fs::path& target, bool unpack) {
     const bool cdTrack = !atTop && Lower(relative.begin()->string()) == "cdaudio";
     const Plan plan = cdTrack ? Plan{name, Scramble::None, true}
                               : unpack ? UnpackPlan(name, atTop) : PackPlan(name, atTop);
-    if (!plan.known) std::fprintf(stderr, "kataribedori-pack: not a game file, copied unchanged: %s\n", relative.c_str());
+    if (!plan.known && !quiet) std::fprintf(stderr, "kataribedori-pack: not a game file, copied unchanged: %s\n", relative.c_str());
     const fs::path out = to / relative.parent_path() / plan.targetName;
     if (fs::exists(out)) {
       std::fprintf(stderr, "kataribedori-pack: two files would both become %s\n", out.c_str());
@@ -174,6 +185,10 @@ int Convert(const fs::path& source, const fs::path& target, bool unpack) {
     auto data = ReadAll(file);
     if (!data) {
       std::fprintf(stderr, "kataribedori-pack: cannot read %s\n", file.c_str());
+      ++failures;
+      continue;
+    }
+    if (!unpack && !PackedText(relative, *data)) {
       ++failures;
       continue;
     }
@@ -188,28 +203,43 @@ int Convert(const fs::path& source, const fs::path& target, bool unpack) {
     if (!WriteAll(out, *data)) {
       std::fprintf(stderr, "kataribedori-pack: cannot write %s\n", out.c_str());
       ++failures;
+      continue;
     }
+    report.Add(relative, data->size());
+    if (!unpack && !quiet && plan.known && !NamedOrUsed(named, relative))
+      std::fprintf(stderr, "kataribedori-pack: warning: no scenario line names %s (packed all the same)\n",
+                   relative.c_str());
   }
+  if (!quiet) report.Print(unpack);
   return failures ? 1 : 0;
 }
 
 }  // namespace
 
+// The font library keeps a few blocks of its configuration, read once,
+// where a leak checker cannot see them; the scenario checker, which finds
+// the files the scenarios name, measures dialogue lines with it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 constexpr const char* kUsage =
-    "Usage: kataribedori-pack [--unpack] SOURCE TARGET\n"
+    "Usage: kataribedori-pack [-q] [--unpack] SOURCE TARGET\n"
     "Packs the game folder SOURCE (a plain game: start.txt) into the new or empty\n"
     "folder TARGET, in the form a finished game ships in: start.txt becomes\n"
     "start.st1 and every other file gains the packed extension of its kind; files\n"
-    "of no kind the game uses are copied unchanged and listed.\n"
+    "of no kind the game uses are copied unchanged and listed.  Scenarios and\n"
+    "mero.ini written in UTF-8 are packed in CP932.  At the end a line per kind of\n"
+    "file gives the files and bytes written; files no scenario line names are\n"
+    "listed as warnings (and packed all the same).\n"
     "\n"
     "Options:\n"
     "  --unpack     gives back the plain folder from a packed one, byte for byte\n"
+    "  -q           prints only errors\n"
     "  --help       prints this text\n"
     "  --version    prints the version\n"
     "\n"
     "Exit status:\n"
     "  0  done\n"
-    "  1  a folder or file could not be read or written\n"
+    "  1  a folder or file could not be read or written, or a scenario cannot be packed\n"
     "  2  a bad command line\n";
 
 int main(int argc, char** argv) {
@@ -222,14 +252,14 @@ int main(int argc, char** argv) {
     std::printf("kataribedori-pack %s\n", KB_VERSION);
     return 0;
   }
-  bool unpack = false;
-  if (!args.empty() && args[0] == "--unpack") {
-    unpack = true;
+  bool unpack = false, quiet = false;
+  while (!args.empty() && (args[0] == "--unpack" || args[0] == "-q")) {
+    (args[0] == "-q" ? quiet : unpack) = true;
     args.erase(args.begin());
   }
   if (args.size() != 2) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  return Convert(args[0], args[1], unpack);
+  return Convert(args[0], args[1], unpack, quiet);
 }
