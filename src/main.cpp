@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/trace.h"
+#include "player/player.h"
 #include "shell/headless_driver.h"
 #include "shell/main_loop.h"
 #include "shell/run_options.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   MakeAbsolute(options.shotsDir, startFolder);
   MakeAbsolute(options.audioPath, startFolder);
   MakeAbsolute(options.gameFolder, startFolder);
+  MakeAbsolute(options.settingsPath, startFolder);
 
   if (options.headless || options.sweep) {
     kb::SetPlatform(std::make_unique<kb::HeadlessPlatform>(options.startTick, options.desktopDepth));
@@ -78,7 +80,9 @@ int main(int argc, char** argv) {
   }
   if (options.headless && !kb::PrepareHeadlessScript(options)) return kb::kScriptErrorExitCode;
 
+  if (!options.sweep) kb::StartPlayer(options);
   int code = kb::RunProgram(options);
+  if (!options.sweep) kb::EndPlayer();
   kb::Trace("exit", {kb::TraceField("code", code)});
   kb::RemoveRunFolder();
   kb::CloseTrace();

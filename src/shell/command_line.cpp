@@ -29,6 +29,9 @@ const char* UsageText() {
          "      --audio writes the mixed sound as a WAV file (44100 Hz, 16-bit, stereo)\n"
          "  kataribedori --version\n"
          "      prints the version\n"
+         "  --settings FILE\n"
+         "      the player's settings (default: $XDG_CONFIG_HOME/kataribedori/settings.ini;\n"
+         "      a headless run without it keeps the defaults and writes none of the player's files)\n"
          "\n"
          "input script, one command a line ('#' starts a comment):\n"
          "  wait               run until no line can run (a wait or the error page)\n"
@@ -90,6 +93,8 @@ bool ParseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
       if (!value(o.shotsDir)) return false;
     } else if (a == "--audio") {
       if (!value(o.audioPath)) return false;
+    } else if (a == "--settings") {
+      if (!value(o.settingsPath)) return false;
     } else if (a == "--start-tick") {
       if (!value(v)) return false;
       o.startTick = static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 0));

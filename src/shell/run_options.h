@@ -15,6 +15,7 @@ struct RunOptions {
   std::string shotsDir;
   std::string audioPath;   // headless: the WAV file of everything mixed
   std::string gameFolder;  // host path; empty: the program's own folder
+  std::string settingsPath;  // the player's settings file; empty: the default one
   // The "/sweep " switch: the run is the temporary-file sweeper.
   bool sweep = false;
   int sweepProcessId = 0;
