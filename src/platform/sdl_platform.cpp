@@ -24,6 +24,7 @@
 #include "platform/image_file.h"
 #include "platform/message_box_image.h"
 #include "platform/mixer.h"
+#include "platform/overlay.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/sdl_audio.h"
@@ -57,7 +58,9 @@ int VirtualKeyOf(const SDL_Keysym& key) {
     case SDL_SCANCODE_RIGHT: return vk::kRight;
     case SDL_SCANCODE_DOWN: return vk::kDown;
     case SDL_SCANCODE_BACKSPACE: return 8;
-    case SDL_SCANCODE_TAB: return 9;
+    case SDL_SCANCODE_TAB: return vk::kTab;
+    case SDL_SCANCODE_PAGEUP: return vk::kPageUp;
+    case SDL_SCANCODE_PAGEDOWN: return vk::kPageDown;
     case SDL_SCANCODE_MINUS: return vk::kMinus;
     case SDL_SCANCODE_EQUALS: return vk::kCaret;                  // "=" on a US keyboard
     case SDL_SCANCODE_INTERNATIONAL3: return vk::kYen;            // no US key there
@@ -202,7 +205,7 @@ class SdlPlatform final : public Platform {
     if (std::shared_ptr<Mixer> mixer = Audio()) mixer->Add(MakeBeepVoice());
   }
 
-  std::uint32_t Ticks() override { return static_cast<std::uint32_t>(ElapsedMs()); }
+  std::uint32_t RawTicks() override { return static_cast<std::uint32_t>(ElapsedMs()); }
   void Sleep(std::uint32_t ms) override { SDL_Delay(ms); }
   std::int64_t WallClockSeconds() override { return static_cast<std::int64_t>(std::time(nullptr)); }
   std::int64_t ElapsedMs() override {
@@ -282,13 +285,19 @@ class SdlPlatform final : public Platform {
 
   int DesktopDepth() override { return desktopDepth_; }
 
-  void Present(const std::uint8_t* rgb) override {
+  void Present(const std::uint8_t* game) override {
     if (!renderer_) return;
-    frame_.assign(rgb, rgb + static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
-    SDL_UpdateTexture(texture_, nullptr, rgb, kScreenWidth * 3);
+    // F12 saves the game's frame; the window shows the player's overlay
+    // over it.
+    if (game != frame_.data()) frame_.assign(game, game + static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
+    SDL_UpdateTexture(texture_, nullptr, OverlaidFrame(game, overlaid_), kScreenWidth * 3);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+  }
+
+  void PresentOverlayChange() override {
+    if (!frame_.empty()) Present(frame_.data());
   }
 
   void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -335,6 +344,7 @@ class SdlPlatform final : public Platform {
         int key = VirtualKeyOf(e.key.keysym);
         if (key == 0) return false;
         out = {EventType::KeyDown, key, 0, 0, {}};
+        out.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
         return true;
       }
       case SDL_MOUSEMOTION:
@@ -371,6 +381,12 @@ class SdlPlatform final : public Platform {
         }
         return false;
       case SDL_TEXTINPUT: out = {EventType::TextInput, 0, 0, 0, e.text.text}; return true;
+      case SDL_MOUSEWHEEL: {
+        const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches == 0) return false;
+        out = {EventType::Wheel, 0, 0, notches > 0 ? 1 : -1, {}};
+        return true;
+      }
       default: return false;
     }
   }
@@ -572,6 +588,7 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<SdlAudioOutput> audio_;
   bool audioTried_ = false;
   std::vector<std::uint8_t> frame_;  // the last presented frame, for F12 and our boxes
+  std::vector<std::uint8_t> overlaid_;  // the frame with the player's overlay, as shown
 };
 
 std::unique_ptr<Platform> current;

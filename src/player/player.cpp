@@ -6,7 +6,17 @@
 #include <sstream>
 #include <system_error>
 
+#include "display/compose.h"
+#include "media/movie.h"
 #include "platform/mixer.h"
+#include "platform/overlay.h"
+#include "platform/platform.h"
+#include "platform/trace.h"
+#include "player/history.h"
+#include "shell/player_hooks.h"
+#include "text/message_window.h"
+#include "text/text_output.h"
+#include "text/text_style.h"
 
 namespace kb {
 namespace {
@@ -84,6 +94,147 @@ void WriteSettingsFile() {
   }
 }
 
+// --- the player's state ------------------------------------------------------
+
+struct PlayerState {
+  TextHistory history;
+  bool historyOpen = false;
+  std::size_t historyBack = 0;  // the page shown, counted back from the newest
+};
+
+PlayerState player;
+
+bool HoldsGame() { return player.historyOpen; }
+
+// The game's clock: still while the game is held, else at its own pace.
+void UpdateClock() {
+  Platform& platform = GetPlatform();
+  const int rate = HoldsGame() ? 0 : 1;
+  if (platform.ClockRate() != rate) platform.SetClockRate(rate);
+}
+
+class PlayerOverlay final : public ScreenOverlay {
+ public:
+  bool Visible() const override { return player.historyOpen; }
+  void Draw(std::uint8_t* rgb) override {
+    if (player.historyOpen) DrawHistoryPage(rgb, player.history, player.historyBack);
+  }
+};
+
+PlayerOverlay overlay;
+
+// --- the text history ----------------------------------------------------------
+
+void TraceHistory(const char* op) {
+  if (player.history.Empty()) {
+    Trace("history", {TraceField::Utf8("op", op)});
+    return;
+  }
+  const HistoryPage& page = player.history.Back(player.historyBack);
+  const std::string text = page.Text();
+  Trace("history", {TraceField::Utf8("op", op),
+                    TraceField("page", static_cast<std::int64_t>(player.history.Size() - player.historyBack)),
+                    TraceField("pages", static_cast<std::int64_t>(player.history.Size())),
+                    TraceField::Text("text", text)});
+}
+
+void OpenHistory() {
+  if (player.history.Empty()) return;
+  player.historyOpen = true;
+  player.historyBack = 0;
+  UpdateClock();
+  TraceHistory("open");
+  GetPlatform().PresentOverlayChange();
+}
+
+void CloseHistory() {
+  player.historyOpen = false;
+  UpdateClock();
+  Trace("history", {TraceField::Utf8("op", "close")});
+  GetPlatform().PresentOverlayChange();
+}
+
+void ScrollHistory(int towardOlder) {
+  if (towardOlder > 0) {
+    if (player.historyBack + 1 >= player.history.Size()) return;
+    ++player.historyBack;
+  } else {
+    // Past the newest page the history closes.
+    if (player.historyBack == 0) {
+      CloseHistory();
+      return;
+    }
+    --player.historyBack;
+  }
+  TraceHistory("scroll");
+  GetPlatform().PresentOverlayChange();
+}
+
+// While the history is open it takes every event except those of the
+// window itself.
+bool HistoryEvent(const InputEvent& e) {
+  switch (e.type) {
+    case EventType::CloseRequest:
+    case EventType::TypingSoundDone:
+    case EventType::Exposed:
+    case EventType::PointerLeft: return false;
+    case EventType::Wheel: ScrollHistory(e.y); return true;
+    case EventType::LeftButtonDown:
+    case EventType::RightButtonDown: CloseHistory(); return true;
+    case EventType::KeyDown:
+      if (e.key == vk::kPageUp || e.key == vk::kUp)
+        ScrollHistory(1);
+      else if (e.key == vk::kPageDown || e.key == vk::kDown)
+        ScrollHistory(-1);
+      else if (e.key == vk::kEscape)
+        CloseHistory();
+      return true;
+    default: return true;
+  }
+}
+
+void LogNewPage(bool screenText) {
+  HistoryPage frame;
+  frame.screenText = screenText;
+  if (!screenText) {
+    frame.originX = dialogueBox.x;
+    frame.originY = dialogueBox.y;
+    frame.width = dialogueBox.w;
+    frame.height = dialogueBox.h;
+  }
+  player.history.NewPage(frame);
+}
+
+void LogText(int x, int y, std::string_view cp932) {
+  HistoryRun run;
+  run.x = x;
+  run.y = y;
+  run.text = std::string(cp932);
+  run.face = std::string(textStyle.face.view());
+  run.size = textStyle.size;
+  run.r = textStyle.colour.r;
+  run.g = textStyle.colour.g;
+  run.b = textStyle.colour.b;
+  player.history.AddRun(run);
+}
+
+// --- events ----------------------------------------------------------------------
+
+bool TakeEvent(const InputEvent& e) {
+  if (player.historyOpen) return HistoryEvent(e);
+  // The wheel and Page Up / Page Down are never the game's.
+  if (e.type == EventType::Wheel) {
+    if (e.y > 0 && !MoviePlaying()) OpenHistory();
+    return true;
+  }
+  if (e.type != EventType::KeyDown) return false;
+  if (e.key == vk::kPageUp) {
+    if (!MoviePlaying()) OpenHistory();
+    return true;
+  }
+  return e.key == vk::kPageDown;
+}
+
 }  // namespace
 
 void StartPlayer(const RunOptions& options) {
@@ -95,9 +246,19 @@ void StartPlayer(const RunOptions& options) {
   if (!settingsState.path.empty()) ReadSettingsFile(settingsState.path);
   settingsState.values = settingsState.file.values;
   ApplyVolumes(settingsState.values);
+
+  player = PlayerState{};
+  textLog.newPage = LogNewPage;
+  textLog.text = LogText;
+  playerHooks.takeEvent = TakeEvent;
+  playerHooks.holdsGame = HoldsGame;
+  SetScreenOverlay(&overlay);
 }
 
 void EndPlayer() {
+  SetScreenOverlay(nullptr);
+  playerHooks = PlayerHooks{};
+  textLog = TextLogHooks{};
   if (settingsState.changed && !settingsState.path.empty()) WriteSettingsFile();
   settingsState.changed = false;
 }
