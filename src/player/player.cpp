@@ -12,8 +12,15 @@
 #include "platform/overlay.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
+#include "platform/files.h"
 #include "player/history.h"
+#include "player/seen_lines.h"
+#include "script/call_stack.h"
+#include "script/scenario_store.h"
 #include "shell/player_hooks.h"
+#include "shell/frame_step.h"
+#include "shell/wait_state.h"
+#include "shell/window_proc.h"
 #include "text/message_window.h"
 #include "text/text_output.h"
 #include "text/text_style.h"
@@ -22,7 +29,7 @@ namespace kb {
 namespace {
 
 struct SettingsState {
-  std::string path;     // empty: nothing is read or written
+  std::string path;     // empty: nothing is read or written (nor the seen lines)
   SettingsFile file;    // as read
   PlayerSettings values;
   bool changed = false;
@@ -63,6 +70,29 @@ void ReadSettingsFile(const std::string& path) {
                  path.c_str(), warning.c_str());
 }
 
+// Writes a file under a new name and renames it over the old one, so the
+// file is always whole; the folder is made when missing.  False when it
+// cannot be written.
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.flush();
+    if (!out) {
+      out.close();
+      fs::remove(temporary, ec);
+      return false;
+    }
+  }
+  fs::rename(temporary, path, ec);
+  if (ec) fs::remove(temporary, ec);
+  return !ec;
+}
+
 // Written under a new name and renamed over the old file, so the file is
 // always whole.  A broken file the player had is kept beside it, as
 // settings.ini.broken, not lost.
@@ -70,28 +100,12 @@ void WriteSettingsFile() {
   namespace fs = std::filesystem;
   const std::string& path = settingsState.path;
   std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
   if (settingsState.file.broken && fs::exists(path, ec)) {
     fs::rename(path, path + ".broken", ec);
     if (!ec) std::fprintf(stderr, "kataribedori: the broken settings file is kept as %s.broken\n", path.c_str());
   }
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << FormatSettings(settingsState.file, settingsState.values);
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temporary, ec);
-      std::fprintf(stderr, "kataribedori: cannot write the settings file %s\n", path.c_str());
-      return;
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
+  if (!WriteWhole(path, FormatSettings(settingsState.file, settingsState.values)))
     std::fprintf(stderr, "kataribedori: cannot write the settings file %s\n", path.c_str());
-  }
 }
 
 // --- the player's state ------------------------------------------------------
@@ -100,7 +114,16 @@ struct PlayerState {
   TextHistory history;
   bool historyOpen = false;
   std::size_t historyBack = 0;  // the page shown, counted back from the newest
+  bool skipping = false;
+  SeenLines seen;
+  bool seenRead = false;  // the seen lines were read from the data folder
+  bool autoOn = false;
+  bool autoArmed = false;   // a page's click wait is being timed
+  std::uint32_t autoDue = 0;  // game clock at which it ends
 };
+
+// Skip runs the game's clock this many times as fast.
+constexpr int kSkipClockRate = 8;
 
 PlayerState player;
 
@@ -109,7 +132,7 @@ bool HoldsGame() { return player.historyOpen; }
 // The game's clock: still while the game is held, else at its own pace.
 void UpdateClock() {
   Platform& platform = GetPlatform();
-  const int rate = HoldsGame() ? 0 : 1;
+  const int rate = HoldsGame() ? 0 : (player.skipping ? kSkipClockRate : 1);
   if (platform.ClockRate() != rate) platform.SetClockRate(rate);
 }
 
@@ -218,6 +241,124 @@ void LogText(int x, int y, std::string_view cp932) {
   player.history.AddRun(run);
 }
 
+// --- skip ------------------------------------------------------------------------
+
+// The data folder's file of the lines this player has seen in this game;
+// empty when the player's files are not kept (a headless run without
+// --settings).
+std::string SeenLinesPath() {
+  if (settingsState.path.empty()) return {};
+  const std::string folder = GameDataFolder();
+  return folder.empty() ? std::string() : folder + "/seen-lines";
+}
+
+void ReadSeenLines() {
+  player.seenRead = true;
+  const std::string path = SeenLinesPath();
+  if (path.empty()) return;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > kMaxSeenFileBytes) return;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!player.seen.Parse(text.str()))
+    std::fprintf(stderr, "kataribedori: the seen lines in %s cannot be read; they start again\n", path.c_str());
+}
+
+void SetSkipping(bool on, const char* why) {
+  if (player.skipping == on) return;
+  player.skipping = on;
+  UpdateClock();
+  Trace("skip", {TraceField::Utf8("op", on ? "on" : "off"), TraceField::Utf8("why", why)});
+}
+
+// Why skip must stop now, or null.
+const char* SkipStopReason() {
+  const WaitState& w = waitState;
+  if (w.halted) return "error";
+  if (MoviePlaying()) return "movie";
+  if (w.choiceActive || w.backChoiceActive) return "choice";
+  if (w.textInputOpen) return "input";
+  if (w.typingGameRunning) return "typing";
+  if (w.clickPositionWait) return "click position";
+  return nullptr;
+}
+
+void LineRuns() {
+  if (!player.seenRead) ReadSeenLines();
+  const std::string_view scenario = callStack.CurrentName();
+  if (player.skipping && CurrentSettings().skip == SkipMode::Read && !player.seen.Seen(scenario, programCounter))
+    SetSkipping(false, "unseen");
+  player.seen.Mark(scenario, programCounter);
+}
+
+// After each frame step: skip draws the text at once and ends the click
+// waits as Enter would.
+void Skip() {
+  if (!player.skipping) return;
+  if (const char* why = SkipStopReason()) {
+    SetSkipping(false, why);
+    return;
+  }
+  for (int guard = 0; guard < 4096 && waitState.charByCharRunning && !waitState.charByCharPageWait; ++guard)
+    RevealTick();
+  if (waitState.clickWait || waitState.charByCharPageWait)
+    HandleEvent(InputEvent{EventType::KeyDown, vk::kReturn, 0, 0, {}});
+}
+
+// --- auto-advance -------------------------------------------------------------
+
+void SetAuto(bool on, const char* why) {
+  if (player.autoOn == on) return;
+  player.autoOn = on;
+  player.autoArmed = false;
+  Trace("auto", {TraceField::Utf8("op", on ? "on" : "off"), TraceField::Utf8("why", why)});
+  PlayerSettings s = CurrentSettings();
+  s.autoAdvance = on;
+  ChangeSettings(s);
+}
+
+// A click wait that auto-advance may end: the page is drawn, and nothing
+// but the click is awaited.
+bool AutoMayEnd() {
+  const WaitState& w = waitState;
+  if (!(w.clickWait || w.charByCharPageWait) || SkipStopReason()) return false;
+  if (w.charByCharRunning && !w.charByCharPageWait) return false;
+  return !(w.pictureScrollClickWait || w.figureScrollClickWait || w.foregroundScrollClickWait);
+}
+
+// After each frame step: a page's click wait ends by itself once the page
+// has stood for the delay and the time for each of its characters.
+void AutoAdvance() {
+  if (!player.autoOn || player.skipping || !AutoMayEnd()) {
+    player.autoArmed = false;
+    return;
+  }
+  Platform& platform = GetPlatform();
+  const std::uint32_t now = platform.Ticks();
+  if (!player.autoArmed) {
+    const HistoryPage* page = player.history.Newest();
+    const PlayerSettings& s = CurrentSettings();
+    const int characters = page ? page->Characters() : 0;
+    player.autoArmed = true;
+    player.autoDue = now + static_cast<std::uint32_t>(s.autoDelayMs + characters * s.autoMsPerChar);
+  }
+  if (static_cast<std::int32_t>(now - player.autoDue) < 0) {
+    WakeAt(player.autoDue);
+    return;
+  }
+  player.autoArmed = false;
+  Trace("auto", {TraceField::Utf8("op", "advance")});
+  HandleEvent(InputEvent{EventType::KeyDown, vk::kReturn, 0, 0, {}});
+}
+
+void AfterStep() {
+  if (HoldsGame()) return;
+  Skip();
+  AutoAdvance();
+}
+
 // --- events ----------------------------------------------------------------------
 
 bool TakeEvent(const InputEvent& e) {
@@ -228,6 +369,22 @@ bool TakeEvent(const InputEvent& e) {
     return true;
   }
   if (e.type != EventType::KeyDown) return false;
+  // Tab is the typing game's while it runs (and the input box's, which
+  // sees every key first).
+  if (e.key == vk::kTab && !waitState.typingGameRunning) {
+    if (player.skipping)
+      SetSkipping(false, "key");
+    else if (!SkipStopReason())
+      SetSkipping(true, "key");
+    return true;
+  }
+  // A: auto-advance on or off (a letter types only in the typing game and
+  // the input box).
+  if (e.key == 'A' && !waitState.typingGameRunning) {
+    SetAuto(!player.autoOn, "key");
+    AutoAdvance();  // a page already waiting is timed from now
+    return true;
+  }
   if (e.key == vk::kPageUp) {
     if (!MoviePlaying()) OpenHistory();
     return true;
@@ -248,10 +405,13 @@ void StartPlayer(const RunOptions& options) {
   ApplyVolumes(settingsState.values);
 
   player = PlayerState{};
+  player.autoOn = settingsState.values.autoAdvance;
   textLog.newPage = LogNewPage;
   textLog.text = LogText;
   playerHooks.takeEvent = TakeEvent;
   playerHooks.holdsGame = HoldsGame;
+  playerHooks.lineRuns = LineRuns;
+  playerHooks.afterStep = AfterStep;
   SetScreenOverlay(&overlay);
 }
 
@@ -260,6 +420,8 @@ void EndPlayer() {
   playerHooks = PlayerHooks{};
   textLog = TextLogHooks{};
   if (settingsState.changed && !settingsState.path.empty()) WriteSettingsFile();
+  if (player.seen.Changed() && !SeenLinesPath().empty() && !WriteWhole(SeenLinesPath(), player.seen.Format()))
+    std::fprintf(stderr, "kataribedori: cannot write %s\n", SeenLinesPath().c_str());
   settingsState.changed = false;
 }
 
