@@ -61,6 +61,9 @@ class HeadlessPlatform final : public Platform {
   void StopTextInput() override {}
   bool PointerOverWindow() override { return pointerOverWindow_; }
   std::shared_ptr<Mixer> Audio() override { return mixer_; }
+  bool FullScreen() override { return fullScreen_; }
+  void SetFullScreen(bool on) override { fullScreen_ = on; }
+  void SetSmoothScaling(bool) override {}
   bool IsHeadless() const override { return true; }
 
   // From now on, writes everything mixed into a WAV file (the mixer's
@@ -87,6 +90,7 @@ class HeadlessPlatform final : public Platform {
   bool pointerOverWindow_ = true;
   bool cursorVisible_ = true;
   bool terminationSent_ = false;
+  bool fullScreen_ = false;
   // Sound: the frames due at elapsed_ ms are mixed whenever the clock moves.
   std::shared_ptr<Mixer> mixer_;
   std::uint64_t framesMixed_ = 0;

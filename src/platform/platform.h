@@ -165,6 +165,12 @@ class Platform {
   // Shows the last presented frame again, with the screen overlay as it is
   // now (platform/overlay.h): the player's layer changed, the game did not.
   virtual void PresentOverlayChange() = 0;
+  // The player's display settings: full screen or a window, and how the
+  // picture is scaled to the window (sharp: nearest pixels, in whole
+  // multiples where they fit; smooth: linear).
+  virtual bool FullScreen() = 0;
+  virtual void SetFullScreen(bool on) = 0;
+  virtual void SetSmoothScaling(bool smooth) = 0;
 
  protected:
   // The system's milliseconds, from which the game's clock runs.

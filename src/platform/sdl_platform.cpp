@@ -262,6 +262,7 @@ class SdlPlatform final : public Platform {
       CloseDisplay();
       return false;
     }
+    ApplyScaling();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
@@ -298,6 +299,17 @@ class SdlPlatform final : public Platform {
 
   void PresentOverlayChange() override {
     if (!frame_.empty()) Present(frame_.data());
+  }
+
+  bool FullScreen() override {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  }
+  void SetFullScreen(bool on) override {
+    if (window_ && on != FullScreen()) ToggleFullScreen();
+  }
+  void SetSmoothScaling(bool smooth) override {
+    smooth_ = smooth;
+    ApplyScaling();
   }
 
   void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -422,8 +434,19 @@ class SdlPlatform final : public Platform {
 
   static int Clamp(int v, int limit) { return v < 0 ? 0 : (v >= limit ? limit - 1 : v); }
 
+  // Sharp: nearest pixels, in whole multiples when the window holds at
+  // least one; smooth: linear.
+  void ApplyScaling() {
+    if (!renderer_ || !texture_) return;
+    SDL_SetTextureScaleMode(texture_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_RenderSetIntegerScale(renderer_, !smooth_ && w >= kScreenWidth && h >= kScreenHeight ? SDL_TRUE : SDL_FALSE);
+  }
+
   void Redraw() {
     if (!renderer_) return;
+    ApplyScaling();
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
@@ -587,6 +610,7 @@ class SdlPlatform final : public Platform {
   int stopPipe_[2] = {-1, -1};
   std::unique_ptr<SdlAudioOutput> audio_;
   bool audioTried_ = false;
+  bool smooth_ = false;
   std::vector<std::uint8_t> frame_;  // the last presented frame, for F12 and our boxes
   std::vector<std::uint8_t> overlaid_;  // the frame with the player's overlay, as shown
 };

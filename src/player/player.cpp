@@ -14,6 +14,7 @@
 #include "platform/trace.h"
 #include "platform/files.h"
 #include "player/history.h"
+#include "player/menu.h"
 #include "player/seen_lines.h"
 #include "script/call_stack.h"
 #include "script/scenario_store.h"
@@ -117,6 +118,8 @@ struct PlayerState {
   bool skipping = false;
   SeenLines seen;
   bool seenRead = false;  // the seen lines were read from the data folder
+  bool menuOpen = false;
+  MenuView menu;
   bool autoOn = false;
   bool autoArmed = false;   // a page's click wait is being timed
   std::uint32_t autoDue = 0;  // game clock at which it ends
@@ -127,7 +130,7 @@ constexpr int kSkipClockRate = 8;
 
 PlayerState player;
 
-bool HoldsGame() { return player.historyOpen; }
+bool HoldsGame() { return player.historyOpen || player.menuOpen; }
 
 // The game's clock: still while the game is held, else at its own pace.
 void UpdateClock() {
@@ -138,9 +141,12 @@ void UpdateClock() {
 
 class PlayerOverlay final : public ScreenOverlay {
  public:
-  bool Visible() const override { return player.historyOpen; }
+  bool Visible() const override { return player.historyOpen || player.menuOpen; }
   void Draw(std::uint8_t* rgb) override {
-    if (player.historyOpen) DrawHistoryPage(rgb, player.history, player.historyBack);
+    if (player.historyOpen)
+      DrawHistoryPage(rgb, player.history, player.historyBack);
+    else if (player.menuOpen)
+      DrawMenu(rgb, CurrentSettings(), player.menu);
   }
 };
 
@@ -359,10 +365,136 @@ void AfterStep() {
   AutoAdvance();
 }
 
+// --- the player menu ------------------------------------------------------------
+
+void OpenMenu() {
+  player.menuOpen = true;
+  player.menu.highlighted = 0;
+  player.menu.keysShown = false;
+  player.menu.autoOn = player.autoOn;
+  player.menu.fullScreen = GetPlatform().FullScreen();
+  UpdateClock();
+  Trace("menu", {TraceField::Utf8("op", "open")});
+  GetPlatform().PresentOverlayChange();
+}
+
+void CloseMenu() {
+  player.menuOpen = false;
+  UpdateClock();
+  Trace("menu", {TraceField::Utf8("op", "close")});
+  GetPlatform().PresentOverlayChange();
+}
+
+// The item changed one step; a setting is applied at once.
+void ChangeItem(MenuItem item, int direction) {
+  switch (item) {
+    case MenuItem::History:
+      if (direction == 0) {
+        CloseMenu();
+        OpenHistory();
+      }
+      return;
+    case MenuItem::Keys:
+      if (direction == 0) {
+        player.menu.keysShown = true;
+        Trace("menu", {TraceField::Utf8("op", "keys")});
+      }
+      break;
+    case MenuItem::Close:
+      if (direction == 0) CloseMenu();
+      return;
+    case MenuItem::Auto: SetAuto(!player.autoOn, "menu"); break;
+    case MenuItem::FullScreen: GetPlatform().SetFullScreen(!GetPlatform().FullScreen()); break;
+    default: {
+      PlayerSettings s = CurrentSettings();
+      StepMenuItem(item, direction == 0 ? 1 : direction, s);
+      ChangeSettings(s);
+      if (item == MenuItem::Scaling) GetPlatform().SetSmoothScaling(s.scaling == Scaling::Smooth);
+      break;
+    }
+  }
+  player.menu.autoOn = player.autoOn;
+  player.menu.fullScreen = GetPlatform().FullScreen();
+  if (const char* key = MenuItemKey(item); *key)
+    Trace("menu", {TraceField::Utf8("op", "set"), TraceField::Utf8("key", key),
+                   TraceField::Utf8("value", MenuItemValue(item, CurrentSettings(), player.menu))});
+  GetPlatform().PresentOverlayChange();
+}
+
+void MoveHighlight(int by) {
+  player.menu.highlighted = (player.menu.highlighted + by + kMenuItems) % kMenuItems;
+  GetPlatform().PresentOverlayChange();
+}
+
+// While the menu is open it takes every event except those of the window
+// itself.
+bool MenuEvent(const InputEvent& e) {
+  const auto item = static_cast<MenuItem>(player.menu.highlighted);
+  if (player.menu.keysShown) {
+    // The list of keys: a click, Esc or Enter goes back to the menu.
+    if (e.type == EventType::LeftButtonDown || e.type == EventType::RightButtonDown ||
+        (e.type == EventType::KeyDown && (e.key == vk::kEscape || e.key == vk::kReturn))) {
+      player.menu.keysShown = false;
+      GetPlatform().PresentOverlayChange();
+    }
+    return e.type != EventType::CloseRequest && e.type != EventType::TypingSoundDone &&
+           e.type != EventType::Exposed && e.type != EventType::PointerLeft;
+  }
+  bool right = false;
+  switch (e.type) {
+    case EventType::CloseRequest:
+    case EventType::TypingSoundDone:
+    case EventType::Exposed:
+    case EventType::PointerLeft: return false;
+    case EventType::Wheel: MoveHighlight(e.y > 0 ? -1 : 1); return true;
+    case EventType::MouseMove: {
+      const int row = MenuRowAt(e.x, e.y, right);
+      if (row >= 0 && row != player.menu.highlighted) {
+        player.menu.highlighted = row;
+        GetPlatform().PresentOverlayChange();
+      }
+      return true;
+    }
+    case EventType::LeftButtonDown: {
+      const int row = MenuRowAt(e.x, e.y, right);
+      if (row < 0) return true;
+      player.menu.highlighted = row;
+      const auto hit = static_cast<MenuItem>(row);
+      // On a value, the right half steps up and the left half down.
+      ChangeItem(hit, *MenuItemKey(hit) && hit != MenuItem::Auto && hit != MenuItem::FullScreen
+                          ? (right ? 1 : -1)
+                          : 0);
+      return true;
+    }
+    case EventType::RightButtonDown: CloseMenu(); return true;
+    case EventType::KeyDown:
+      switch (e.key) {
+        case vk::kUp: MoveHighlight(-1); break;
+        case vk::kDown: MoveHighlight(1); break;
+        case vk::kLeft:
+          if (*MenuItemKey(item)) ChangeItem(item, -1);
+          break;
+        case vk::kRight:
+          if (*MenuItemKey(item)) ChangeItem(item, 1);
+          break;
+        case vk::kReturn:
+        case vk::kSpace: ChangeItem(item, 0); break;
+        case vk::kEscape: CloseMenu(); break;
+        case vk::kF1:
+          if (!e.shift) CloseMenu();
+          break;
+        default: break;
+      }
+      return true;
+    default: return true;
+  }
+}
+
 // --- events ----------------------------------------------------------------------
 
 bool TakeEvent(const InputEvent& e) {
   if (player.historyOpen) return HistoryEvent(e);
+  if (player.menuOpen) return MenuEvent(e);
   // The wheel and Page Up / Page Down are never the game's.
   if (e.type == EventType::Wheel) {
     if (e.y > 0 && !MoviePlaying()) OpenHistory();
@@ -376,6 +508,12 @@ bool TakeEvent(const InputEvent& e) {
       SetSkipping(false, "key");
     else if (!SkipStopReason())
       SetSkipping(true, "key");
+    return true;
+  }
+  // F1: the player menu.  Shift+F1 is the game's (the back-screen view of
+  // a plain game).
+  if (e.key == vk::kF1 && !e.shift) {
+    if (!MoviePlaying()) OpenMenu();
     return true;
   }
   // A: auto-advance on or off (a letter types only in the typing game and
@@ -406,6 +544,7 @@ void StartPlayer(const RunOptions& options) {
 
   player = PlayerState{};
   player.autoOn = settingsState.values.autoAdvance;
+  if (settingsState.values.scaling == Scaling::Smooth) GetPlatform().SetSmoothScaling(true);
   textLog.newPage = LogNewPage;
   textLog.text = LogText;
   playerHooks.takeEvent = TakeEvent;
