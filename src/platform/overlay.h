@@ -4,6 +4,7 @@
 // before it is shown, never into the game's surfaces, and never into what
 // F12 saves.  One overlay at a time, owned by whoever sets it.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kb {
@@ -19,6 +20,10 @@ class ScreenOverlay {
 
 // Null: nothing is drawn over the game.
 void SetScreenOverlay(ScreenOverlay* overlay);
+
+// A one-line notice of the window (F12's "saved as …", UTF-8) in a bar at
+// the bottom, over everything; empty: none.
+void SetOverlayNotice(const std::string& utf8);
 
 // The frame to show for a presented game frame: the frame itself while no
 // overlay is visible, else a copy in `scratch` with the overlay drawn.

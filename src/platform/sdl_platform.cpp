@@ -104,6 +104,7 @@ class SdlPlatform final : public Platform {
     wakeEvent_ = SDL_RegisterEvents(1);
   }
   ~SdlPlatform() override {
+    if (noticeTimer_) SDL_RemoveTimer(noticeTimer_);
     StopSignalWatcher();
     CloseDisplay();
     audio_.reset();
@@ -121,6 +122,7 @@ class SdlPlatform final : public Platform {
       event = {EventType::CloseRequest, 0, 0, 0, {}};
       return true;
     }
+    EndNoticeWhenDue();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (Translate(e, event)) return true;
@@ -528,7 +530,30 @@ class SdlPlatform final : public Platform {
     }
     const bool written = WritePng(file.string(), frame_.data(), kScreenWidth, kScreenHeight);
     if (!written) std::fprintf(stderr, "kataribedori: cannot write the screenshot %s\n", file.c_str());
+    ShowNotice(written ? "画面を保存しました: " + file.string() : "画面を保存できませんでした: " + file.string());
     Trace("screenshot", {TraceField::Utf8("path", file.string()), TraceField("written", written ? 1 : 0)});
+  }
+
+  // A notice over the game for a few seconds; a timer wakes the loop to
+  // take it away.
+  void ShowNotice(const std::string& utf8) {
+    SetOverlayNotice(utf8);
+    noticeUntil_ = ElapsedMs() + kNoticeMs;
+    PresentOverlayChange();
+    if (noticeTimer_) SDL_RemoveTimer(noticeTimer_);
+    noticeTimer_ = SDL_AddTimer(
+        kNoticeMs + 20,
+        [](Uint32, void* self) -> Uint32 {
+          static_cast<SdlPlatform*>(self)->WakeMainLoop();
+          return 0;
+        },
+        this);
+  }
+  void EndNoticeWhenDue() {
+    if (noticeUntil_ == 0 || ElapsedMs() < noticeUntil_) return;
+    noticeUntil_ = 0;
+    SetOverlayNotice({});
+    PresentOverlayChange();
   }
 
   // Our own message box in the game window (made for it when the game has
@@ -611,6 +636,9 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<SdlAudioOutput> audio_;
   bool audioTried_ = false;
   bool smooth_ = false;
+  static constexpr int kNoticeMs = 2500;
+  std::int64_t noticeUntil_ = 0;  // ElapsedMs at which the notice goes; 0: none
+  SDL_TimerID noticeTimer_ = 0;
   std::vector<std::uint8_t> frame_;  // the last presented frame, for F12 and our boxes
   std::vector<std::uint8_t> overlaid_;  // the frame with the player's overlay, as shown
 };
