@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/trace.h"
+#include "player/player.h"
 #include "shell/game_opener.h"
 #include "shell/headless_driver.h"
 #include "shell/main_loop.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   MakeAbsolute(options.shotsDir, startFolder);
   MakeAbsolute(options.audioPath, startFolder);
   MakeAbsolute(options.gameFolder, startFolder);
+  MakeAbsolute(options.settingsPath, startFolder);
 
   if (options.headless || options.sweep) {
     kb::SetPlatform(std::make_unique<kb::HeadlessPlatform>(options.startTick, options.desktopDepth));
@@ -93,7 +95,9 @@ int main(int argc, char** argv) {
   }
   kb::SetRememberPlayedGames(remember);
 
+  if (!options.sweep) kb::StartPlayer(options);
   int code = kb::RunProgram(options);
+  if (!options.sweep) kb::EndPlayer();
   kb::Trace("exit", {kb::TraceField("code", code)});
   kb::RemoveRunFolder();
   kb::CloseTrace();

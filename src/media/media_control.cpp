@@ -129,7 +129,9 @@ int HighestTrack() {
 
 int StartVoice(Device& d, std::shared_ptr<Voice> voice) {
   std::shared_ptr<Mixer> mixer = GetPlatform().Audio();
-  if (!mixer || !mixer->Add(voice)) return kMediaBadFile;
+  if (!mixer || !voice) return kMediaBadFile;
+  voice->SetKind(d.type == DeviceType::Wave ? VoiceKind::Sound : VoiceKind::Music);
+  if (!mixer->Add(voice)) return kMediaBadFile;
   d.voice = std::move(voice);
   return kMediaOk;
 }

@@ -60,6 +60,7 @@ bool PlaySimpleSound(std::string_view cp932Path, unsigned flags, std::string_vie
     return false;
   }
   auto voice = std::make_shared<ClipVoice>(wave->format, std::move(wave->pcm), (flags & kSoundLoop) != 0);
+  voice->SetKind(VoiceKind::Sound);
   if (!mixer->Add(voice)) return false;
   channel.voice = std::move(voice);
   channel.file = std::string(cp932Path);

@@ -43,6 +43,7 @@ std::shared_ptr<PcmStream> OpenStream(const SampleFormat& format) {
   auto stream = std::make_shared<PcmStream>(format, [platform](const std::uint8_t*) {
     platform->PostEvent(InputEvent{EventType::TypingSoundDone, 0, 0, 0, {}});
   });
+  stream->SetKind(VoiceKind::Sound);
   if (!mixer->Add(stream)) return nullptr;
   return stream;
 }

@@ -41,6 +41,8 @@ int WaveOutDevice::Open(const PcmFormat& format) {
   // runs on the audio side and touches nothing else.
   CountingSemaphore* counts = semaphore.get();
   auto stream = std::make_shared<PcmStream>(sample, [counts](const std::uint8_t*) { counts->Release(); });
+  // The wave output plays the MP3 player's music.
+  stream->SetKind(VoiceKind::Music);
   if (!mixer->Add(stream)) return 0;
 
   mixer_ = std::move(mixer);

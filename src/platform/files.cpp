@@ -375,6 +375,8 @@ WriteStatus WriteBeside(const std::string& hostTarget, const std::string& root, 
 
 }  // namespace
 
+std::string GameDataFolder() { return DataFolder(); }
+
 void SetGameFolder(const std::string& hostPath) {
   gameFolder = hostPath;
   gameFolderWritable.reset();

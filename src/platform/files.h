@@ -149,6 +149,10 @@ struct FolderEntry {
 // that every run sees the same order.  nullopt when it is not a folder.
 std::optional<std::vector<FolderEntry>> ListGameFolder(std::string_view cp932Path);
 
+// The game's own folder in the data folder, $XDG_DATA_HOME/kataribedori/
+// <game folder name> (not made here); empty when there is no home.
+std::string GameDataFolder();
+
 // Host-path helpers for the entry point.
 std::string AbsoluteHostPath(const std::string& path);
 bool HostFolderExists(const std::string& path);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/image_file.h"
+#include "platform/overlay.h"
 #include "platform/process.h"
 #include "platform/trace.h"
 
@@ -113,9 +114,12 @@ void HeadlessPlatform::Beep() {
   mixer_->Add(MakeBeepVoice());
 }
 
-void HeadlessPlatform::Present(const std::uint8_t* rgb) {
+void HeadlessPlatform::Present(const std::uint8_t* game) {
   const std::size_t size = static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3;
   ++presents_;
+  // What is shown: the game's frame with the player's overlay over it.
+  if (game != lastGameFrame_.data()) lastGameFrame_.assign(game, game + size);
+  const std::uint8_t* rgb = OverlaidFrame(game, overlaid_);
   // Waiting passes present the same picture many times a second; the trace
   // records a present only when the picture has changed.
   if (!lastFrame_.empty() && std::memcmp(lastFrame_.data(), rgb, size) == 0) return;

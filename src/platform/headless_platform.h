@@ -44,20 +44,26 @@ class HeadlessPlatform final : public Platform {
   MessageAnswer ShowMessageBox(std::string_view caption, std::string_view text,
                                MessageButtons buttons) override;
   void Beep() override;
-  std::uint32_t Ticks() override { return ticks_; }
+  std::uint32_t RawTicks() override { return ticks_; }
   void Sleep(std::uint32_t ms) override { AdvanceClock(ms); }
   std::int64_t WallClockSeconds() override { return elapsed_ / 1000; }
   std::int64_t ElapsedMs() override { return elapsed_; }
   bool OpenDisplay(bool, std::string_view) override { return true; }
   void CloseDisplay() override {}
   int DesktopDepth() override { return desktopDepth_; }
-  void Present(const std::uint8_t* rgb) override;
+  void Present(const std::uint8_t* game) override;
+  void PresentOverlayChange() override {
+    if (!lastGameFrame_.empty()) Present(lastGameFrame_.data());
+  }
   void ShowCursor(bool visible) override { cursorVisible_ = visible; }
   // The script's "text" types into the box whether or not this is on.
   void StartTextInput(int, int, int, int) override {}
   void StopTextInput() override {}
   bool PointerOverWindow() override { return pointerOverWindow_; }
   std::shared_ptr<Mixer> Audio() override { return mixer_; }
+  bool FullScreen() override { return fullScreen_; }
+  void SetFullScreen(bool on) override { fullScreen_ = on; }
+  void SetSmoothScaling(bool) override {}
   bool IsHeadless() const override { return true; }
 
   // From now on, writes everything mixed into a WAV file (the mixer's
@@ -76,12 +82,15 @@ class HeadlessPlatform final : public Platform {
   std::uint32_t ticks_;
   std::int64_t elapsed_ = 0;
   int desktopDepth_;
-  std::vector<std::uint8_t> lastFrame_;
+  std::vector<std::uint8_t> lastFrame_;      // as shown, the player's overlay included
+  std::vector<std::uint8_t> lastGameFrame_;  // as the game presented it
+  std::vector<std::uint8_t> overlaid_;
   std::uint32_t lastCrc_ = 0;
   std::int64_t presents_ = 0;
   bool pointerOverWindow_ = true;
   bool cursorVisible_ = true;
   bool terminationSent_ = false;
+  bool fullScreen_ = false;
   // Sound: the frames due at elapsed_ ms are mixed whenever the clock moves.
   std::shared_ptr<Mixer> mixer_;
   std::uint64_t framesMixed_ = 0;

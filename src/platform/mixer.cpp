@@ -22,7 +22,21 @@ std::int16_t Clip(std::int32_t sum) {
   return static_cast<std::int16_t>(std::clamp<std::int32_t>(sum, -32768, 32767));
 }
 
+std::atomic<std::uint16_t> kindVolumes[kVoiceKinds] = {kFullVolume, kFullVolume, kFullVolume, kFullVolume};
+
+// A voice's channel volume under its kind's volume.
+std::uint32_t Combined(std::uint32_t volume, std::uint32_t kind) {
+  if (kind == kFullVolume) return volume;
+  return volume * kind / kFullVolume;
+}
+
 }  // namespace
+
+void SetKindVolume(VoiceKind kind, std::uint16_t volume) {
+  kindVolumes[static_cast<int>(kind)].store(volume);
+}
+
+std::uint16_t KindVolume(VoiceKind kind) { return kindVolumes[static_cast<int>(kind)].load(); }
 
 bool Mixer::Add(std::shared_ptr<Voice> voice) {
   if (!voice) return false;
@@ -135,7 +149,9 @@ void Mixer::Mix(std::int16_t* out, std::size_t frames) {
       for (const std::shared_ptr<Voice>& voice : voices_) {
         if (voice->Finished()) continue;
         const std::size_t got = std::min(voice->Render(voiceOut, n), n);
-        const std::uint32_t left = voice->LeftVolume(), right = voice->RightVolume();
+        const std::uint32_t kind = KindVolume(voice->Kind());
+        const std::uint32_t left = Combined(voice->LeftVolume(), kind);
+        const std::uint32_t right = Combined(voice->RightVolume(), kind);
         for (std::size_t i = 0; i < got; ++i) {
           sum[i * 2] += Scale(voiceOut[i * 2], left);
           sum[i * 2 + 1] += Scale(voiceOut[i * 2 + 1], right);

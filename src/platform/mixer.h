@@ -49,6 +49,18 @@ struct SampleFormat {
   int BlockAlign() const { return channels * bitsPerSample / 8; }
 };
 
+// What a voice plays, for the player's volume of each kind: music (MIDI,
+// CD tracks, MP3 in either playback), sounds (wave sounds, the typing
+// game's sounds), a movie's sound; Other (the system beep) follows only
+// the player's mute.
+enum class VoiceKind { Other = 0, Music, Sound, Movie };
+inline constexpr int kVoiceKinds = 4;
+
+// The player's volume of a kind, 0 … kFullVolume (full by default), for
+// every mixer; heard from the next mixed block on.  Any thread.
+void SetKindVolume(VoiceKind kind, std::uint16_t volume);
+std::uint16_t KindVolume(VoiceKind kind);
+
 // One sound in the mixer.
 class Voice {
  public:
@@ -65,6 +77,10 @@ class Voice {
   std::uint16_t LeftVolume() const { return static_cast<std::uint16_t>(volume_.load() & 0xFFFF); }
   std::uint16_t RightVolume() const { return static_cast<std::uint16_t>(volume_.load() >> 16); }
 
+  // What it plays; set before the voice is added.  Other by default.
+  void SetKind(VoiceKind kind) { kind_.store(kind); }
+  VoiceKind Kind() const { return kind_.load(); }
+
   // --- the audio side, called by the mixer with its lock held -------------
   // Writes up to `frames` frames of the mixer's format (interleaved stereo,
   // 16-bit, kMixRate) into out and returns how many.  Fewer means nothing
@@ -80,6 +96,7 @@ class Voice {
  private:
   friend class Mixer;
   std::atomic<std::uint32_t> volume_{0xFFFFFFFFu};
+  std::atomic<VoiceKind> kind_{VoiceKind::Other};
   bool endNoticed_ = false;  // the mixer has reported its end (mixer's lock)
 };
 

@@ -354,6 +354,7 @@ struct MoviePlayback {
     if (voice) {
       // Sound from the first mixed block on: it is decoded before it enters.
       FillSound();
+      voice->SetKind(VoiceKind::Movie);
       if (!mixer->Add(voice)) voice.reset();
     }
   }

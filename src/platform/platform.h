@@ -22,16 +22,19 @@ class Mixer;
 // is identified by its place on the keyboard, so a US keyboard's key in
 // the same place gives the same number.
 namespace vk {
+inline constexpr int kTab = 9;
 inline constexpr int kReturn = 13;
 inline constexpr int kShift = 16;
 inline constexpr int kControl = 17;
 inline constexpr int kEscape = 27;
 inline constexpr int kSpace = 32;
+inline constexpr int kPageUp = 33;
+inline constexpr int kPageDown = 34;
 inline constexpr int kLeft = 37;
 inline constexpr int kUp = 38;
 inline constexpr int kRight = 39;
 inline constexpr int kDown = 40;
-inline constexpr int kF1 = 112;
+inline constexpr int kF1 = 112;  // F2 … F12 follow it
 inline constexpr int kColon = 0xBA;         // ":" (ｹ), right of ";"
 inline constexpr int kSemicolon = 0xBB;     // ";" (ﾚ), right of L
 inline constexpr int kComma = 0xBC;         // "," (ﾈ)
@@ -60,6 +63,7 @@ enum class EventType {
                     // drawn again
   Drop,             // text: the host path (UTF-8) of a file or folder
                     // dropped on the window
+  Wheel,            // y: the mouse wheel turned, +1 a notch up, -1 down
 };
 
 struct InputEvent {
@@ -68,6 +72,7 @@ struct InputEvent {
   int x = 0;
   int y = 0;
   std::string text;
+  bool shift = false;  // KeyDown: a Shift key was held
 };
 
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
@@ -105,8 +110,23 @@ class Platform {
   virtual void Beep() = 0;
 
   // --- time ---------------------------------------------------------------
-  // Milliseconds since some start; wraps at 32 bits.
-  virtual std::uint32_t Ticks() = 0;
+  // The game's clock: milliseconds since some start; wraps at 32 bits.  It
+  // runs with the system's clock unless the player's layer changes its
+  // pace: it stands still while the player reads the text history or the
+  // player menu, and runs faster while the player skips.  Sound and trace
+  // stamps keep the system's time.
+  std::uint32_t Ticks() {
+    return clockBase_ + (RawTicks() - rawBase_) * static_cast<std::uint32_t>(clockRate_);
+  }
+  // 0 holds the game's clock, 1 runs it in real time, N runs it N times
+  // as fast, from now on.
+  void SetClockRate(int rate) {
+    const std::uint32_t now = Ticks();
+    rawBase_ = RawTicks();
+    clockBase_ = now;
+    clockRate_ = rate;
+  }
+  int ClockRate() const { return clockRate_; }
   virtual void Sleep(std::uint32_t ms) = 0;
   // Seconds since the epoch, for the random seed.
   virtual std::int64_t WallClockSeconds() = 0;
@@ -142,6 +162,26 @@ class Platform {
 
   // Whether this is a headless run (deterministic, scripted).
   virtual bool IsHeadless() const = 0;
+
+  // --- the player's layer ---------------------------------------------------
+  // Shows the last presented frame again, with the screen overlay as it is
+  // now (platform/overlay.h): the player's layer changed, the game did not.
+  virtual void PresentOverlayChange() = 0;
+  // The player's display settings: full screen or a window, and how the
+  // picture is scaled to the window (sharp: nearest pixels, in whole
+  // multiples where they fit; smooth: linear).
+  virtual bool FullScreen() = 0;
+  virtual void SetFullScreen(bool on) = 0;
+  virtual void SetSmoothScaling(bool smooth) = 0;
+
+ protected:
+  // The system's milliseconds, from which the game's clock runs.
+  virtual std::uint32_t RawTicks() = 0;
+
+ private:
+  std::uint32_t clockBase_ = 0;
+  std::uint32_t rawBase_ = 0;
+  int clockRate_ = 1;
 };
 
 // The platform of this run; set once by the entry point.

@@ -24,6 +24,7 @@
 #include "platform/image_file.h"
 #include "platform/message_box_image.h"
 #include "platform/mixer.h"
+#include "platform/overlay.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/sdl_audio.h"
@@ -58,7 +59,9 @@ int VirtualKeyOf(const SDL_Keysym& key) {
     case SDL_SCANCODE_RIGHT: return vk::kRight;
     case SDL_SCANCODE_DOWN: return vk::kDown;
     case SDL_SCANCODE_BACKSPACE: return 8;
-    case SDL_SCANCODE_TAB: return 9;
+    case SDL_SCANCODE_TAB: return vk::kTab;
+    case SDL_SCANCODE_PAGEUP: return vk::kPageUp;
+    case SDL_SCANCODE_PAGEDOWN: return vk::kPageDown;
     case SDL_SCANCODE_MINUS: return vk::kMinus;
     case SDL_SCANCODE_EQUALS: return vk::kCaret;                  // "=" on a US keyboard
     case SDL_SCANCODE_INTERNATIONAL3: return vk::kYen;            // no US key there
@@ -102,6 +105,7 @@ class SdlPlatform final : public Platform {
     wakeEvent_ = SDL_RegisterEvents(1);
   }
   ~SdlPlatform() override {
+    if (noticeTimer_) SDL_RemoveTimer(noticeTimer_);
     StopSignalWatcher();
     CloseDisplay();
     audio_.reset();
@@ -119,6 +123,7 @@ class SdlPlatform final : public Platform {
       event = {EventType::CloseRequest, 0, 0, 0, {}};
       return true;
     }
+    EndNoticeWhenDue();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (Translate(e, event)) return true;
@@ -203,7 +208,7 @@ class SdlPlatform final : public Platform {
     if (std::shared_ptr<Mixer> mixer = Audio()) mixer->Add(MakeBeepVoice());
   }
 
-  std::uint32_t Ticks() override { return static_cast<std::uint32_t>(ElapsedMs()); }
+  std::uint32_t RawTicks() override { return static_cast<std::uint32_t>(ElapsedMs()); }
   void Sleep(std::uint32_t ms) override { SDL_Delay(ms); }
   std::int64_t WallClockSeconds() override { return static_cast<std::int64_t>(std::time(nullptr)); }
   std::int64_t ElapsedMs() override {
@@ -261,6 +266,7 @@ class SdlPlatform final : public Platform {
       CloseDisplay();
       return false;
     }
+    ApplyScaling();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
@@ -284,13 +290,30 @@ class SdlPlatform final : public Platform {
 
   int DesktopDepth() override { return desktopDepth_; }
 
-  void Present(const std::uint8_t* rgb) override {
+  void Present(const std::uint8_t* game) override {
     if (!renderer_) return;
-    frame_.assign(rgb, rgb + static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
-    SDL_UpdateTexture(texture_, nullptr, rgb, kScreenWidth * 3);
+    // F12 saves the game's frame; the window shows the player's overlay
+    // over it.
+    if (game != frame_.data()) frame_.assign(game, game + static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
+    SDL_UpdateTexture(texture_, nullptr, OverlaidFrame(game, overlaid_), kScreenWidth * 3);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+  }
+
+  void PresentOverlayChange() override {
+    if (!frame_.empty()) Present(frame_.data());
+  }
+
+  bool FullScreen() override {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  }
+  void SetFullScreen(bool on) override {
+    if (window_ && on != FullScreen()) ToggleFullScreen();
+  }
+  void SetSmoothScaling(bool smooth) override {
+    smooth_ = smooth;
+    ApplyScaling();
   }
 
   void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -337,6 +360,7 @@ class SdlPlatform final : public Platform {
         int key = VirtualKeyOf(e.key.keysym);
         if (key == 0) return false;
         out = {EventType::KeyDown, key, 0, 0, {}};
+        out.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
         return true;
       }
       case SDL_MOUSEMOTION:
@@ -377,6 +401,12 @@ class SdlPlatform final : public Platform {
         out = {EventType::Drop, 0, 0, 0, e.drop.file ? e.drop.file : ""};
         SDL_free(e.drop.file);
         return true;
+      case SDL_MOUSEWHEEL: {
+        const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches == 0) return false;
+        out = {EventType::Wheel, 0, 0, notches > 0 ? 1 : -1, {}};
+        return true;
+      }
       default: return false;
     }
   }
@@ -412,8 +442,19 @@ class SdlPlatform final : public Platform {
 
   static int Clamp(int v, int limit) { return v < 0 ? 0 : (v >= limit ? limit - 1 : v); }
 
+  // Sharp: nearest pixels, in whole multiples when the window holds at
+  // least one; smooth: linear.
+  void ApplyScaling() {
+    if (!renderer_ || !texture_) return;
+    SDL_SetTextureScaleMode(texture_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_RenderSetIntegerScale(renderer_, !smooth_ && w >= kScreenWidth && h >= kScreenHeight ? SDL_TRUE : SDL_FALSE);
+  }
+
   void Redraw() {
     if (!renderer_) return;
+    ApplyScaling();
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
@@ -499,7 +540,30 @@ class SdlPlatform final : public Platform {
     }
     const bool written = WritePng(file.string(), frame_.data(), kScreenWidth, kScreenHeight);
     if (!written) std::fprintf(stderr, "kataribedori: cannot write the screenshot %s\n", file.c_str());
+    ShowNotice(written ? "画面を保存しました: " + file.string() : "画面を保存できませんでした: " + file.string());
     Trace("screenshot", {TraceField::Utf8("path", file.string()), TraceField("written", written ? 1 : 0)});
+  }
+
+  // A notice over the game for a few seconds; a timer wakes the loop to
+  // take it away.
+  void ShowNotice(const std::string& utf8) {
+    SetOverlayNotice(utf8);
+    noticeUntil_ = ElapsedMs() + kNoticeMs;
+    PresentOverlayChange();
+    if (noticeTimer_) SDL_RemoveTimer(noticeTimer_);
+    noticeTimer_ = SDL_AddTimer(
+        kNoticeMs + 20,
+        [](Uint32, void* self) -> Uint32 {
+          static_cast<SdlPlatform*>(self)->WakeMainLoop();
+          return 0;
+        },
+        this);
+  }
+  void EndNoticeWhenDue() {
+    if (noticeUntil_ == 0 || ElapsedMs() < noticeUntil_) return;
+    noticeUntil_ = 0;
+    SetOverlayNotice({});
+    PresentOverlayChange();
   }
 
   // Our own message box in the game window (made for it when the game has
@@ -581,7 +645,12 @@ class SdlPlatform final : public Platform {
   int stopPipe_[2] = {-1, -1};
   std::unique_ptr<SdlAudioOutput> audio_;
   bool audioTried_ = false;
+  bool smooth_ = false;
+  static constexpr int kNoticeMs = 2500;
+  std::int64_t noticeUntil_ = 0;  // ElapsedMs at which the notice goes; 0: none
+  SDL_TimerID noticeTimer_ = 0;
   std::vector<std::uint8_t> frame_;  // the last presented frame, for F12 and our boxes
+  std::vector<std::uint8_t> overlaid_;  // the frame with the player's overlay, as shown
 };
 
 std::unique_ptr<Platform> current;

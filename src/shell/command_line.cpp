@@ -32,6 +32,9 @@ const char* UsageText() {
          "      --audio writes the mixed sound as a WAV file (44100 Hz, 16-bit, stereo)\n"
          "  kataribedori --version\n"
          "      prints the version\n"
+         "  --settings FILE\n"
+         "      the player's settings (default: $XDG_CONFIG_HOME/kataribedori/settings.ini;\n"
+         "      a headless run without it keeps the defaults and writes none of the player's files)\n"
          "\n"
          "player's keys:\n"
          "  left click, Enter  go on; pick the answer of a choice\n"
@@ -40,9 +43,15 @@ const char* UsageText() {
          "  right click        the game's own menu, when it has one, while it waits for a click\n"
          "  Ctrl               hide or show the text window\n"
          "  Esc                end the game (so does closing the window)\n"
+         "  and the player's own keys, which never reach the game (nor take a key the typing\n"
+         "  game or the text input box reads):\n"
+         "  wheel up, Page Up  text history (wheel, arrows, Page Up/Down scroll; click, Esc return)\n"
+         "  Tab                skip (read text only, or all text, as the settings say)\n"
+         "  A                  auto-advance on or off\n"
+         "  F1                 player menu: history, skip, auto, volumes, full screen, scaling ...\n"
+         "  Shift+F1           in a game being written (start.txt): the hidden picture-choice map\n"
          "  Alt+Enter          switch between the window and full screen\n"
          "  F12                save the screen as a PNG file in $XDG_PICTURES_DIR/kataribedori/\n"
-         "  F1                 in a game being written (start.txt): show the hidden picture-choice map\n"
          "\n"
          "docs (docs/ of the source tree; share/doc/kataribedori/ when installed):\n"
          "  tutorial.md, tutorial.ja.md   writing a first game, step by step\n"
@@ -61,7 +70,9 @@ const char* UsageText() {
          "  click X Y          left click at game-screen pixel (X, Y)\n"
          "  rclick X Y         right click\n"
          "  move X Y           move the pointer\n"
-         "  key NAME           ENTER SPACE ESC UP DOWN CTRL SHIFT F1, or a letter or digit\n"
+         "  key NAME           ENTER SPACE ESC UP DOWN CTRL SHIFT TAB PAGEUP PAGEDOWN F1..F12,\n"
+         "                     a letter or digit; SHIFT+NAME holds Shift\n"
+         "  wheel up|down      turn the mouse wheel one notch\n"
          "  text UTF8          type into the text-input box, then Enter\n"
          "  answer ok|yes|no|cancel   answer for the next message box\n"
          "  shot NAME.png      write the last presented frame into the shots folder\n"
@@ -122,6 +133,8 @@ bool ParseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
         error = a + " needs a value";
         return false;
       }
+    } else if (a == "--settings") {
+      if (!value(o.settingsPath)) return false;
     } else if (a == "--start-tick") {
       if (!value(v)) return false;
       o.startTick = static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 0));

@@ -18,6 +18,7 @@
 #include "script/error_reporter.h"
 #include "script/scenario_store.h"
 #include "script/waits.h"
+#include "shell/player_hooks.h"
 #include "shell/wait_state.h"
 #include "shell/window_proc.h"
 #include "text/message_window.h"
@@ -66,6 +67,7 @@ void EndOfScenario() {
 
 void ExecuteOneLine() {
   frameState.balanceChecked = 0;
+  if (playerHooks.lineRuns) playerHooks.lineRuns();
   ExecuteLine();
   if (!frameState.holdProgramCounter) ++programCounter;
   if (programCounter >= kCounterGuard) {
@@ -96,9 +98,8 @@ void WaitingPass() {
     waitState.timeWait = 0;
 }
 
-}  // namespace
-
-int FrameStep() {
+// One step of the game itself.
+int GameFrameStep() {
   frameState.wakeRequested = 0;
   if (programCounter == 0) {
     waitState.clickWait = 0;
@@ -108,6 +109,12 @@ int FrameStep() {
   // effect.
   if (MoviePlaying()) {
     MovieFrameStep();
+    return 1;
+  }
+  // While the player reads the text history or the player menu, the game
+  // stands still; its music and sounds go on.
+  if (PlayerHoldsGame()) {
+    PollMedia();
     return 1;
   }
   ChoiceTimerTick();
@@ -122,6 +129,14 @@ int FrameStep() {
   else
     WaitingPass();
   return 1;
+}
+
+}  // namespace
+
+int FrameStep() {
+  const int result = GameFrameStep();
+  if (playerHooks.afterStep) playerHooks.afterStep();
+  return result;
 }
 
 bool EffectStepHasWork() {

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "shell/frame_step.h"
 #include "shell/main_loop.h"
+#include "shell/player_hooks.h"
 #include "shell/shell_state.h"
 #include "shell/shutdown.h"
 #include "shell/wait_state.h"
@@ -60,7 +61,13 @@ int KeyCode(std::string name) {
   if (name == "RIGHT") return vk::kRight;
   if (name == "CTRL") return vk::kControl;
   if (name == "SHIFT") return vk::kShift;
-  if (name == "F1") return vk::kF1;
+  if (name == "TAB") return vk::kTab;
+  if (name == "PAGEUP") return vk::kPageUp;
+  if (name == "PAGEDOWN") return vk::kPageDown;
+  if (name.size() >= 2 && name[0] == 'F' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
+    const int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 12) return vk::kF1 + n - 1;
+  }
   // The symbol keys, named as a Japanese keyboard prints them.
   static constexpr struct {
     const char* name;
@@ -82,7 +89,7 @@ int KeyCode(std::string name) {
 
 // A playing movie holds the interpreter as a wait does: its frames come
 // as the clock moves.
-bool LineCanRun() { return waitState.LineCanRun() && !MoviePlaying(); }
+bool LineCanRun() { return waitState.LineCanRun() && !MoviePlaying() && !PlayerHoldsGame(); }
 
 void DispatchEvents() {
   InputEvent event;
@@ -180,8 +187,15 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptCommand>& comma
     } else if (c.verb == "click" || c.verb == "rclick" || c.verb == "move") {
       if (!(args >> c.a >> c.b) || !args.eof()) return fail("needs X and Y");
     } else if (c.verb == "key") {
-      c.a = KeyCode(c.argument);
+      // "SHIFT+NAME": the key with a Shift key held.
+      const bool shift = c.argument.size() > 6 && KeyCode(c.argument.substr(0, 5)) == vk::kShift &&
+                         c.argument[5] == '+';
+      c.a = KeyCode(shift ? c.argument.substr(6) : c.argument);
+      c.b = shift ? 1 : 0;
       if (c.a == 0) return fail("unknown key");
+    } else if (c.verb == "wheel") {
+      if (c.argument != "up" && c.argument != "down") return fail("needs up or down");
+      c.a = c.argument == "up" ? 1 : -1;
     } else if (c.verb == "text") {
     } else if (c.verb == "answer") {
       if (!ParseAnswer(c.argument, answer)) return fail("needs ok, yes, no or cancel");
@@ -236,8 +250,13 @@ int RunHeadlessScript(const RunOptions& options) {
       Push(EventType::RightButtonDown, 0, c.a, c.b);
     else if (c.verb == "move")
       Push(EventType::MouseMove, 0, c.a, c.b);
-    else if (c.verb == "key")
-      Push(EventType::KeyDown, c.a);
+    else if (c.verb == "key") {
+      InputEvent key{EventType::KeyDown, c.a, 0, 0, {}};
+      key.shift = c.b != 0;
+      Headless().PushEvent(key);
+      DispatchEvents();
+    } else if (c.verb == "wheel")
+      Push(EventType::Wheel, 0, 0, c.a);
     else if (c.verb == "text") {
       Headless().PushEvent(InputEvent{EventType::TextInput, 0, 0, 0, c.argument});
       Push(EventType::KeyDown, vk::kReturn);

@@ -4,12 +4,17 @@
 #include "platform/platform.h"
 #include "shell/frame_step.h"
 #include "shell/headless_driver.h"
+#include "shell/player_hooks.h"
 #include "shell/shell_state.h"
 #include "shell/wait_state.h"
 #include "shell/window_proc.h"
 
 namespace kb {
 namespace {
+
+// While the player's layer holds the game, the loop wakes for events and
+// for the media poll now and then.
+constexpr std::uint32_t kPlayerHoldPoll = 100;
 
 int RunWindowLoop() {
   Platform& platform = GetPlatform();
@@ -26,7 +31,9 @@ int RunWindowLoop() {
     // the game, wakes it as an event does.  A movie sleeps until its next
     // frame is due.
     if (shellState.quitPosted) continue;
-    if (MoviePlaying())
+    if (PlayerHoldsGame())
+      platform.WaitForEvent(kPlayerHoldPoll);
+    else if (MoviePlaying())
       platform.WaitForEvent(MovieIdleTimeout());
     else if (!waitState.LineCanRun())
       platform.WaitForEvent(MsUntilDue());

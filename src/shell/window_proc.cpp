@@ -11,6 +11,7 @@
 #include "script/waits.h"
 #include "shell/game_config.h"
 #include "shell/packed_mode.h"
+#include "shell/player_hooks.h"
 #include "shell/shutdown.h"
 #include "shell/wait_state.h"
 #include "text/message_window.h"
@@ -21,6 +22,7 @@ namespace kb {
 
 PointerState pointerState;
 InputHooks inputHooks;
+PlayerHooks playerHooks;
 
 namespace {
 
@@ -214,6 +216,8 @@ void ShowSystemCursor(bool visible) {
 void HandleEvent(const InputEvent& event) {
   // The open text-input box takes the keyboard before the game.
   if (OfferToTextInputBox(event)) return;
+  // Then the player's own layer takes what is its own.
+  if (playerHooks.takeEvent && playerHooks.takeEvent(event)) return;
   pointerState.pointerInside = 1;
   // A movie cannot be skipped: clicks and keys change nothing, except Esc,
   // which ends the game.
@@ -240,6 +244,7 @@ void HandleEvent(const InputEvent& event) {
     case EventType::TextInput: break;  // only the text-input box takes text
     case EventType::Exposed: break;    // marked above: the screen is composed again
     case EventType::Drop: break;       // a dropped file is not the game's
+    case EventType::Wheel: break;      // the player's (player/), never the game's
   }
 }
 

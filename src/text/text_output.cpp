@@ -14,6 +14,9 @@
 #include "vars/references.h"
 
 namespace kb {
+
+TextLogHooks textLog;
+
 namespace {
 
 using LineText = FixedText<kRevealLineBytes>;
@@ -42,6 +45,8 @@ void ClearTextSurface(Surface& s) { FillPixels(s, 0, 0, s.width, s.height, s.key
 // surface's key and returns its width.
 int DrawStyledText(Surface& s, int x, int y, std::string_view text) {
   if (textStyle.font == kNoFont) RecreateTextFont();
+  // A revealed segment is heard of once it is out (RevealTick).
+  if (textLog.text && !waitState.charByCharRunning) textLog.text(x, y, text);
   const TextColour& c = textStyle.colour;
   DrawText(TargetOf(s), textStyle.font, x, y, text, RgbToPixel(c.r, c.g, c.b), true, s.key);
   return MeasureText(textStyle.font, text).width;
@@ -126,6 +131,7 @@ void DrawTextLine() {
   if (pageState.lineCount == 1) {
     pageState.textY = 0;
     ClearTextSurface(target);
+    if (textLog.newPage) textLog.newPage(onTopmost);
   }
   const bool chain = IsContinuationLine(LineAt(programCounter + 1));
   if (reveal.oneCharMode) {
@@ -159,6 +165,7 @@ void RevealTick() {
   const int width = DrawStyledText(target, kTextMargin + reveal.chainX, y, text.substr(0, shown));
   MarkScreenChanged();
   if (shown < text.size()) return;
+  if (textLog.text) textLog.text(kTextMargin + reveal.chainX, y, text);
 
   if (reveal.inChain && IsContinuationLine(LineAt(programCounter + 1))) {
     reveal.chainX += width;

@@ -2,9 +2,20 @@
 // The layout of text lines in the dialogue box and on the screen-text page:
 // one line per row at the left margin, a "＃文字追加" chain of segments in
 // different styles on one row, paging, and the one-character reveal.
+#include <functional>
 #include <string_view>
 
 namespace kb {
+
+// Who hears of each page and each piece of text as it is written out (the
+// player's text history): a new page of the dialogue box or of screen
+// text, and each segment once it is wholly drawn, at its place on the
+// page and in the current style (textStyle).
+struct TextLogHooks {
+  std::function<void(bool screenText)> newPage;
+  std::function<void(int x, int y, std::string_view cp932)> text;
+};
+extern TextLogHooks textLog;
 
 inline constexpr int kTextMargin = 10;  // left and top margin of the text, in pixels
 inline constexpr int kLineSpacing = 2;  // pixels between rows

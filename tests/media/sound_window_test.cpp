@@ -67,7 +67,9 @@ TEST(SoundWindow, TheMp3ReachesTheSoundCardWithoutAGap) {
   XServer x(work.path());
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   const std::string card = work.path() + "/card.raw", trace = work.path() + "/trace.jsonl";
-  const std::string run = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + card + " " +
+  // The player's settings and data are the test's own, not the user's.
+  const std::string run = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + card +
+                          " XDG_CONFIG_HOME=" + work.path() + " XDG_DATA_HOME=" + work.path() + " " +
                           kbtest::GameExecutable() + " --trace " + trace + " " + game.path() + " >" + work.path() +
                           "/log 2>&1 & echo $! >" + work.path() + "/gamepid";
   std::system(run.c_str());

@@ -113,7 +113,9 @@ class WindowedGame {
  public:
   WindowedGame(const XServer& x, const std::string& work, const std::string& game, const std::string& env = "")
       : x_(x), work_(work), trace_(work + "/trace.jsonl") {
-    std::string run = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy " + env + " " + kbtest::GameExecutable() +
+    // The player's settings and data are the test's own, not the user's.
+    std::string run = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + work +
+                      " XDG_DATA_HOME=" + work + " " + env + " " + kbtest::GameExecutable() +
                       " --trace " + trace_ + " " + game + " >" + work + "/log 2>&1 & echo $! >" + work + "/gamepid";
     std::system(run.c_str());
     pid_ = ReadFile(work + "/gamepid");
