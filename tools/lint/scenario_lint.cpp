@@ -68,7 +68,7 @@ const ArgRule kArgRules[] = {
     {58, 0},
     {60, 1, FileKind::Midi, "ＭＩＤＩファイルがありません"_sj, true, true},
     {61, 1, FileKind::Mp3, "ＭＰ３ファイルがありません"_sj, true, true},
-    {98, 0}, {105, 0}, {106, 0},
+    {98, 0}, {104, 2}, {105, 0}, {106, 0},  // ＃クリック位置 reads its variables after the click
     {108, 1, FileKind::Movie, "ムービーのファイル名が違います"_sj, true},
 };
 // clang-format on
