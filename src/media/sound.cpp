@@ -330,7 +330,7 @@ void HandleMidi() {
     return;
   }
   DeleteCopy(kMidiCopy);
-  PlainCopy(path, kMidiCopy);
+  PlainCopy(path, kMidiCopy, kMaxMidiFileBytes);
   if (ProbePath(kMidiCopy) == 2) TraceFile("create", kMidiCopy);
   const std::string open = MidiCopyCommand();
   if (const int code = SendMediaCommand(open); code != kMediaOk) {

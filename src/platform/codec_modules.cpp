@@ -159,6 +159,12 @@ std::shared_ptr<MusicVoice> OpenDecodedMusic(std::string_view cp932Path, MusicEr
 std::shared_ptr<MusicVoice> OpenMidiMusic(std::string_view cp932Path, MusicError& error) {
   const std::optional<std::string> host = MusicFile(cp932Path, error);
   if (!host) return nullptr;
+  // The synthesiser reads the file whole: one of megabytes is no tune.
+  std::error_code ignored;
+  if (std::filesystem::file_size(*host, ignored) > kMaxMidiFileBytes) {
+    error = MusicError::BadFile;
+    return nullptr;
+  }
   const FluidSynthModule* fluidSynth = LoadFluidSynthModule();
   // Without the synthesiser MIDI cannot sound, as without a sound font.
   if (!fluidSynth) {

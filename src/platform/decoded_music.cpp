@@ -15,6 +15,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "platform/read_deadline.h"
 #include "platform/sound_files.h"
 
 namespace kb {
@@ -32,8 +33,16 @@ class DecodedMusic final : public MusicVoice {
   }
 
   bool Open(const std::string& hostPath) {
+    // The open and its probe are bounded in bytes and in time.
+    format_ = avformat_alloc_context();
+    if (!format_) return false;
+    format_->interrupt_callback = {&ReadDeadline::Interrupt, &deadline_};
+    format_->probesize = kProbeBytes;
+    format_->max_analyze_duration = kAnalyzeMicroseconds;
+    deadline_.Start(kOpenDeadlineMs);
     if (avformat_open_input(&format_, hostPath.c_str(), nullptr, nullptr) < 0) return false;
-    if (avformat_find_stream_info(format_, nullptr) < 0) return false;
+    if (avformat_find_stream_info(format_, nullptr) < 0 || deadline_.Passed()) return false;
+    deadline_.Clear();
     const AVCodec* codec = nullptr;
     stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (stream_ < 0 || !codec) return false;
@@ -93,7 +102,11 @@ class DecodedMusic final : public MusicVoice {
       if (got != AVERROR(EAGAIN)) return false;
       // The decoder wants input.
       if (inputEnded_) return false;
+      // A packet that takes longer than a moment (a file of zeros after its
+      // data, say) ends the music.
+      deadline_.Start(kPacketDeadlineMs);
       const int read = av_read_frame(format_, packet_);
+      deadline_.Clear();
       if (read < 0) {
         inputEnded_ = true;
         avcodec_send_packet(decoder_, nullptr);
@@ -114,6 +127,7 @@ class DecodedMusic final : public MusicVoice {
     if (made > 0) pending_.insert(pending_.end(), block.begin(), block.begin() + made * 2);
   }
 
+  ReadDeadline deadline_;
   AVFormatContext* format_ = nullptr;
   AVCodecContext* decoder_ = nullptr;
   SwrContext* resampler_ = nullptr;

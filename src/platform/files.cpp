@@ -550,14 +550,15 @@ bool DeleteGameFile(std::string_view path, FileArea area) {
   return unlink(host->c_str()) == 0;
 }
 
-bool CopyGameFile(std::string_view source, std::string_view target, const CopyTransform& transform) {
+bool CopyGameFile(std::string_view source, std::string_view target, const CopyTransform& transform,
+                  std::uint64_t maxBytes) {
   const std::string sourceRoot = RootFor(source, FileArea::Game, false);
   auto sourceHost = Resolve(sourceRoot, source, true);
   if (!sourceHost) return false;
   std::uint64_t size = 0;
   const int in = OpenRegularInside(*sourceHost, sourceRoot, size);
   if (in < 0) return false;
-  bool ok = size > 0 && size <= kMaxCopyFileBytes;
+  bool ok = size > 0 && size <= std::min(maxBytes, kMaxCopyFileBytes);
   if (ok) {
     const std::string targetRoot = RootFor(target, FileArea::Game, true);
     auto targetHost = Resolve(targetRoot, target, false);

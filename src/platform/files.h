@@ -42,6 +42,9 @@ namespace kb {
 // streamed and never held whole.
 inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{64} << 20;
 inline constexpr std::uint64_t kMaxCopyFileBytes = std::uint64_t{1} << 30;
+// A MIDI file is a list of notes: a few hundred kilobytes for a long tune.
+// The synthesiser reads it whole, so a larger one is refused.
+inline constexpr std::uint64_t kMaxMidiFileBytes = std::uint64_t{8} << 20;
 
 // The game folder, an absolute host path.  All game paths are relative to it.
 void SetGameFolder(const std::string& hostPath);
@@ -123,10 +126,11 @@ bool DeleteGameFile(std::string_view cp932Path, FileArea area = FileArea::Game);
 // Streams source into a new target, passing each piece through transform
 // (offset: where the piece begins in the file) on the way.  The target is
 // written as WriteGameFile writes.  False when the source cannot be read,
-// is empty or larger than kMaxCopyFileBytes, or the target cannot be
-// written; the target is then untouched.
+// is empty or larger than maxBytes, or the target cannot be written; the
+// target is then untouched.
 using CopyTransform = std::function<void(char* bytes, std::size_t count, std::uint64_t offset)>;
-bool CopyGameFile(std::string_view source, std::string_view target, const CopyTransform& transform);
+bool CopyGameFile(std::string_view source, std::string_view target, const CopyTransform& transform,
+                  std::uint64_t maxBytes = kMaxCopyFileBytes);
 
 // Told of every component of a game path that matched an entry only
 // without regard to letter case: the name as written (UTF-8) and the

@@ -21,6 +21,7 @@ extern "C" {
 #include "platform/files.h"
 #include "platform/mixer.h"
 #include "platform/platform.h"
+#include "platform/read_deadline.h"
 
 namespace kb {
 namespace {
@@ -94,17 +95,27 @@ std::int64_t FramesToMs(std::uint64_t frames) {
   return static_cast<std::int64_t>(frames * 1000 / static_cast<std::uint64_t>(kMixRate));
 }
 
-// The game file under the demuxer: reads and seeks, nothing else.
+// The game file under the demuxer, and the deadline of the work that
+// reads it.
+struct MovieInput {
+  std::FILE* file = nullptr;
+  ReadDeadline deadline;
+};
+
+// The game file under the demuxer: reads and seeks, nothing else; a read
+// past the deadline fails.
 int ReadFile(void* opaque, std::uint8_t* buffer, int size) {
-  std::FILE* file = static_cast<std::FILE*>(opaque);
+  MovieInput* input = static_cast<MovieInput*>(opaque);
+  std::FILE* file = input->file;
   if (!file) return AVERROR(EIO);
+  if (input->deadline.Passed()) return AVERROR_EXIT;
   const std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(size), file);
   if (n == 0) return AVERROR_EOF;
   return static_cast<int>(n);
 }
 
 std::int64_t SeekFile(void* opaque, std::int64_t offset, int whence) {
-  std::FILE* file = static_cast<std::FILE*>(opaque);
+  std::FILE* file = static_cast<MovieInput*>(opaque)->file;
   if (!file) return AVERROR(EIO);
   if (whence & AVSEEK_SIZE) {
     const off_t here = ftello(file);
@@ -140,7 +151,7 @@ struct MoviePlayback {
   // Set-up.
   AVFormatContext* format = nullptr;
   AVIOContext* io = nullptr;
-  std::FILE* file = nullptr;
+  MovieInput input;
   int videoIndex = -1;
   int soundIndex = -1;
   AVCodecContext* video = nullptr;
@@ -200,8 +211,9 @@ struct MoviePlayback {
       av_freep(&io->buffer);
       avio_context_free(&io);
     }
-    if (file) std::fclose(file);
-    file = nullptr;
+    if (input.file) std::fclose(input.file);
+    input.file = nullptr;
+    input.deadline.Clear();
     videoIndex = soundIndex = -1;
     originMs = 0;
     frameDurationMs = 40;
@@ -279,17 +291,23 @@ struct MoviePlayback {
   bool OpenFile(std::string_view cp932Path) {
     const std::optional<std::string> host = ResolveGamePath(cp932Path, true);
     if (!host) return false;
-    file = std::fopen(host->c_str(), "rb");
-    if (!file) return false;
-    io->opaque = file;
+    input.file = std::fopen(host->c_str(), "rb");
+    if (!input.file) return false;
+    io->opaque = &input;
+    // The open and its probe are bounded in bytes and in time.
+    format->interrupt_callback = {&ReadDeadline::Interrupt, &input.deadline};
+    format->probesize = kProbeBytes;
+    format->max_analyze_duration = kAnalyzeMicroseconds;
+    input.deadline.Start(kOpenDeadlineMs);
     if (avformat_open_input(&format, "", nullptr, nullptr) < 0) {
       // A context that failed to open is freed by the demuxer; the buffer
       // stays ours.
       format = nullptr;
       return false;
     }
-    if (avformat_find_stream_info(format, nullptr) < 0) return false;
-    return true;
+    const bool found = avformat_find_stream_info(format, nullptr) >= 0 && !input.deadline.Passed();
+    input.deadline.Clear();
+    return found;
   }
 
   bool OpenSound() {
@@ -364,7 +382,10 @@ struct MoviePlayback {
   // which ends it as well: a damaged movie stops where its data stops).
   bool ReadPacket() {
     if (demuxEnded) return false;
-    if (av_read_frame(format, packet) < 0) {
+    input.deadline.Start(kPacketDeadlineMs);
+    const int read = av_read_frame(format, packet);
+    input.deadline.Clear();
+    if (read < 0) {
       demuxEnded = true;
       return false;
     }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/desktop_box.h"
 #include "platform/headless_platform.h"
 #include "platform/image_file.h"
 #include "platform/message_box_image.h"
@@ -182,7 +183,13 @@ class SdlPlatform final : public Platform {
     int pressed = data[0].buttonid;
     const char* shown = "system";
     MessageAnswer own = MessageAnswer::Ok;
-    if (SDL_ShowMessageBox(&box, &pressed) == 0) {
+    const DesktopBoxResult desktop = ShowDesktopBox(box, pressed);
+    if (desktop == DesktopBoxResult::Abandoned) {
+      // A termination signal: the box is closed and answered as Esc
+      // answers it, and the game ends.
+      shown = "closed";
+      pressed = data[n - 1].buttonid;
+    } else if (desktop == DesktopBoxResult::Answered) {
       if (pressed < 0) pressed = data[n - 1].buttonid;  // closed with Esc
     } else if (ShowOwnBox(caption, text, buttons, own)) {
       // The desktop has no dialog (an X server without the core fonts):

@@ -47,8 +47,8 @@ int ScrambleCopyWords(std::string_view source, std::string_view target) {
   return 0;
 }
 
-int PlainCopy(std::string_view source, std::string_view target) {
-  CopyGameFile(source, target, nullptr);
+int PlainCopy(std::string_view source, std::string_view target, std::uint64_t maxBytes) {
+  CopyGameFile(source, target, nullptr, maxBytes);
   return 0;
 }
 

@@ -38,6 +38,7 @@ void ScrambleWords(std::string& data);
 // answer 0 whatever happens, as their callers find out from the target.
 int ScrambleCopyBytes(std::string_view source, std::string_view target);
 int ScrambleCopyWords(std::string_view source, std::string_view target);
-int PlainCopy(std::string_view source, std::string_view target);
+// PlainCopy refuses a source larger than maxBytes as well.
+int PlainCopy(std::string_view source, std::string_view target, std::uint64_t maxBytes = UINT64_MAX);
 
 }  // namespace kb

@@ -279,7 +279,9 @@ TEST(Window, FullScreenToggleAndScreenshot) {
   kbtest::TempFolder work("kbwin");
   XServer x(work.path());
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  // The pictures folder exists (one that does not is never made).
   const std::string pictures = work.path() + "/pictures";
+  work.MakeFolder("pictures");
   WindowedGame run(x, work.path(), game.path(), "XDG_PICTURES_DIR=" + pictures);
 
   ASSERT_TRUE(run.WaitForEvents("screenshot", 1, [&] { run.X("mousemove 512 384 key F12"); })) << run.Log();

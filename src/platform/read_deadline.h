@@ -1,0 +1,42 @@
+#pragma once
+// A deadline for the demuxer's work on a game file: the open and its probe,
+// and each packet read.  A file that cannot be opened (or read on) in time
+// is a file that cannot be played, so a huge or damaged file never holds
+// the game's thread for more than a moment.  The time counted is the
+// processor time of the thread that does the work, so that a busy machine
+// (or a sanitizer build) does not refuse a good file that merely waited.
+#include <time.h>
+
+#include <cstdint>
+
+namespace kb {
+
+// What the probe of an open may read and analyse: far more than any real
+// container needs to show its streams.
+inline constexpr std::int64_t kProbeBytes = 4 << 20;
+inline constexpr std::int64_t kAnalyzeMicroseconds = 5'000'000;
+
+inline constexpr std::int64_t kOpenDeadlineMs = 1000;
+inline constexpr std::int64_t kPacketDeadlineMs = 500;
+
+class ReadDeadline {
+ public:
+  void Start(std::int64_t withinMs) { until_ = ThreadMs() + withinMs; }
+  void Clear() { until_ = kNever; }
+  bool Passed() const { return until_ != kNever && ThreadMs() > until_; }
+  // FFmpeg's interrupt callback: 1 stops the blocking work.
+  static int Interrupt(void* deadline) {
+    return static_cast<const ReadDeadline*>(deadline)->Passed() ? 1 : 0;
+  }
+
+ private:
+  static constexpr std::int64_t kNever = INT64_MAX;
+  static std::int64_t ThreadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+  }
+  std::int64_t until_ = kNever;
+};
+
+}  // namespace kb
