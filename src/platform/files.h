@@ -154,7 +154,8 @@ struct FolderEntry {
 std::optional<std::vector<FolderEntry>> ListGameFolder(std::string_view cp932Path);
 
 // The game's own folder in the data folder, $XDG_DATA_HOME/kataribedori/
-// <game folder name> (not made here); empty when there is no home.
+// <game folder name>-<start scenario hash> (not made here); empty when there
+// is no home.
 std::string GameDataFolder();
 
 // Host-path helpers for the entry point.

@@ -16,6 +16,7 @@
 #include "script/sjis.h"
 #include "script/waits.h"
 #include "shell/frame_step.h"
+#include "shell/packed_mode.h"
 #include "shell/shell_state.h"
 #include "shell/wait_state.h"
 #include "shell/window_proc.h"
@@ -41,10 +42,22 @@ std::string Folded(std::string_view cp932) {
   return out;
 }
 
+// The name an author writes for a running scenario: a packed game runs
+// "sub.txt.st1" for "sub.txt" and "start.st1" for "start.txt".
+std::string AuthorsName(std::string_view running) {
+  std::string name(running);
+  const std::string_view ext = packedMode.scenarioExt.view();
+  if (!packedMode.packed || ext.empty()) return name;
+  if (Folded(name) == "start.st1") return "start.txt";
+  if (name.size() > ext.size() && Folded(name.substr(name.size() - ext.size())) == Folded(ext))
+    name.resize(name.size() - ext.size());
+  return name;
+}
+
 // The running file is the one asked for: the same name, or one that ends
 // in it after a folder ("scenes/quiz.txt" for "quiz.txt").
 bool SameFile(std::string_view running, std::string_view wanted) {
-  const std::string r = Folded(running), w = Folded(wanted);
+  const std::string r = Folded(AuthorsName(running)), w = Folded(wanted);
   return r == w || (r.size() > w.size() && r.compare(r.size() - w.size(), w.size(), w) == 0 &&
                     r[r.size() - w.size() - 1] == '/');
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -124,7 +125,12 @@ TEST(PlayerWindow, TheDemoWithHistorySkipAutoAndTheMenu) {
   const std::string settings = work.ReadBytes("config/kataribedori/settings.ini");
   EXPECT_NE(settings.find("music_volume = 90\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("skip = all\n"), std::string::npos) << settings;
-  EXPECT_TRUE(work.Exists("data/kataribedori/demo/seen-lines"));
+  // The game's data folder is named for its folder and its start scenario.
+  bool seen = false;
+  for (const auto& entry : std::filesystem::directory_iterator(work.path() + "/data/kataribedori"))
+    seen = seen || (entry.path().filename().string().rfind("demo-", 0) == 0 &&
+                    std::filesystem::exists(entry.path() / "seen-lines"));
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace

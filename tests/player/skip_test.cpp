@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,13 @@ TEST(Skip, ReadOnlyStopsAtTheFirstLineTheLastRunDidNotReach) {
   EXPECT_EQ(second.exitCode, 0) << second.stderrText;
   // Each game keeps its own seen lines in the data folder, and the
   // settings file is left as it was.
-  EXPECT_TRUE(data.Exists("kataribedori/" + game.path().substr(game.path().rfind('/') + 1) + "/seen-lines"));
+  // (named for the game's folder and its start scenario)
+  const std::string name = game.path().substr(game.path().rfind('/') + 1);
+  int seenFiles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(data.path() + "/kataribedori"))
+    if (entry.path().filename().string().rfind(name + "-", 0) == 0 && std::filesystem::exists(entry.path() / "seen-lines"))
+      ++seenFiles;
+  EXPECT_EQ(seenFiles, 1);
   EXPECT_EQ(files.ReadBytes("settings.ini"), "# mine\n");
   unsetenv("XDG_DATA_HOME");
 }

@@ -451,6 +451,9 @@ TEST(SaveGame, AMissingHomeFolderIsNeverMade) {
   auto writable = kbtest::RunHeadless(game.path(), "wait\n");
   readOnly.WriteText("mero.ini", kWindowIni);
   readOnly.WriteText("start.txt", scenario);
+  // The suite's packed-copy pass would give the packed run a data folder
+  // of its own; here the point is that there is none.
+  unsetenv("KB_PACK_CHECK");
   auto refused = kbtest::RunHeadless(readOnly.path(), "wait\n", {"--read-only-game"});
   if (oldHome)
     setenv("HOME", savedHome.c_str(), 1);
