@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -302,6 +303,9 @@ TEST(Docs, EveryExampleScenarioPassesTheChecker) {
 // brings up the error page but for the notice at the scenario's end.  The lines after a wait that nothing ends (a
 // picture choice, typing) are the checker's to judge.
 TEST(Docs, ReferenceExamplesPlayWithoutAnErrorPage) {
+  // Composing every pass of 12 virtual seconds for each example takes minutes;
+  // the pass that does it checks the game, which the other tests drive.
+  if (std::getenv("KB_COMPOSE_CHECK")) GTEST_SKIP() << "the examples play in the ordinary pass";
   std::string script = "wait\n";
   for (int i = 0; i < 6; ++i) script += "advance 2000\nwait\nclick 120 213\nwait\n";
   script += "quit\n";
