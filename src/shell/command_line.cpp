@@ -35,6 +35,8 @@ const char* UsageText() {
          "  --start-at FILE:LINE|LABEL  play from the start with every wait, effect and click\n"
          "      answered at once until that line (or that label's line) is about to run\n"
          "  --choices 2,1,...   the answers of the choices on the way (else each takes its first)\n"
+         "  --dev               the author's tools in a packed game too, and no plain-mode notice;\n"
+         "      in plain mode a scenario saved while the game runs is read again, F5 starts over\n"
          "\n"
          "input script, one command a line ('#' starts a comment):\n"
          "  wait               run until no line can run (a wait or the error page)\n"
@@ -88,6 +90,8 @@ bool ParseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
       o.version = true;
     else if (a == "--headless")
       o.headless = true;
+    else if (a == "--dev")
+      o.dev = true;
     else if (a == "--script") {
       if (!value(o.scriptPath)) return false;
     } else if (a == "--trace") {

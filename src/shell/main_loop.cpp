@@ -1,7 +1,10 @@
 #include "shell/main_loop.h"
 
+#include <algorithm>
+
 #include "media/movie.h"
 #include "platform/platform.h"
+#include "shell/author_loop.h"
 #include "shell/frame_step.h"
 #include "shell/headless_driver.h"
 #include "shell/shell_state.h"
@@ -11,6 +14,10 @@
 namespace kb {
 namespace {
 
+// While a game is being written, a waiting loop wakes this often to see
+// whether a scenario was saved.
+constexpr std::uint32_t kAuthorLoopPollMs = 200;
+
 int RunWindowLoop() {
   Platform& platform = GetPlatform();
   while (!shellState.quitPosted) {
@@ -19,6 +26,7 @@ int RunWindowLoop() {
       HandleEvent(event);
       continue;
     }
+    AuthorLoopPass();
     FrameStep();
     // While a line can run the loop never waits; while the game waits for
     // something it sleeps until an event or until something falls due (with
@@ -29,7 +37,7 @@ int RunWindowLoop() {
     if (MoviePlaying())
       platform.WaitForEvent(MovieIdleTimeout());
     else if (!waitState.LineCanRun())
-      platform.WaitForEvent(MsUntilDue());
+      platform.WaitForEvent(authorLoop.on ? std::min(MsUntilDue(), kAuthorLoopPollMs) : MsUntilDue());
   }
   return shellState.quitValue;
 }
