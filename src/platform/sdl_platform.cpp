@@ -24,6 +24,7 @@
 #include "platform/image_file.h"
 #include "platform/message_box_image.h"
 #include "platform/mixer.h"
+#include "platform/overlay.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/sdl_audio.h"
@@ -265,10 +266,12 @@ class SdlPlatform final : public Platform {
     // SDL takes text from the start; the game wants keys until its input
     // box opens.
     SDL_StopTextInput();
+    SetOverlayRepaint([this] { ShowFrame(); });
     return true;
   }
 
   void CloseDisplay() override {
+    SetOverlayRepaint({});
     if (!displayLost) {
       if (texture_) SDL_DestroyTexture(texture_);
       if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -285,6 +288,14 @@ class SdlPlatform final : public Platform {
   void Present(const std::uint8_t* rgb) override {
     if (!renderer_) return;
     frame_.assign(rgb, rgb + static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
+    ShowFrame();
+  }
+
+  // The last frame, with the author's overlays drawn over a copy of it (the
+  // frame itself, which F12 saves, stays the game's).
+  void ShowFrame() {
+    if (!renderer_ || frame_.empty()) return;
+    const std::uint8_t* rgb = PaintOverlay(frame_.data(), overlaid_) ? overlaid_.data() : frame_.data();
     SDL_UpdateTexture(texture_, nullptr, rgb, kScreenWidth * 3);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -572,6 +583,7 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<SdlAudioOutput> audio_;
   bool audioTried_ = false;
   std::vector<std::uint8_t> frame_;  // the last presented frame, for F12 and our boxes
+  std::vector<std::uint8_t> overlaid_;  // the frame as shown, with the author's overlays
 };
 
 std::unique_ptr<Platform> current;

@@ -36,7 +36,9 @@ const char* UsageText() {
          "      answered at once until that line (or that label's line) is about to run\n"
          "  --choices 2,1,...   the answers of the choices on the way (else each takes its first)\n"
          "  --dev               the author's tools in a packed game too, and no plain-mode notice;\n"
-         "      in plain mode a scenario saved while the game runs is read again, F5 starts over\n"
+         "      in plain mode a scenario saved while the game runs is read again, F5 starts over,\n"
+         "      F3 shows the developer overlay\n"
+         "  --trace-lines       a \"line\" trace event (scenario, line) for every line run\n"
          "\n"
          "input script, one command a line ('#' starts a comment):\n"
          "  wait               run until no line can run (a wait or the error page)\n"
@@ -92,6 +94,8 @@ bool ParseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
       o.headless = true;
     else if (a == "--dev")
       o.dev = true;
+    else if (a == "--trace-lines")
+      o.traceLines = true;
     else if (a == "--script") {
       if (!value(o.scriptPath)) return false;
     } else if (a == "--trace") {

@@ -18,6 +18,7 @@
 #include "script/error_reporter.h"
 #include "script/scenario_store.h"
 #include "script/waits.h"
+#include "shell/author_loop.h"
 #include "shell/wait_state.h"
 #include "shell/window_proc.h"
 #include "text/message_window.h"
@@ -66,6 +67,7 @@ void EndOfScenario() {
 
 void ExecuteOneLine() {
   frameState.balanceChecked = 0;
+  NoteLineRun();
   ExecuteLine();
   if (!frameState.holdProgramCounter) ++programCounter;
   if (programCounter >= kCounterGuard) {

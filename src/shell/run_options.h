@@ -17,7 +17,8 @@ struct RunOptions {
   std::string gameFolder;  // host path; empty: the program's own folder
   std::string startAt;     // "FILE:LINE" or a label: play there at once first (UTF-8)
   std::string choices;     // "2,1,3": the answers of the choices on the way there
-  bool dev = false;        // the author's tools in a packed game too; no plain-mode notice
+  bool dev = false;
+  bool traceLines = false; // a "line" trace event for every line run        // the author's tools in a packed game too; no plain-mode notice
   // The "/sweep " switch: the run is the temporary-file sweeper.
   bool sweep = false;
   int sweepProcessId = 0;

@@ -65,4 +65,27 @@ TEST(AuthorLoop, F5StartsOverWithEveryStateReset) {
   EXPECT_EQ(kbtest::RunHeadless(packed.path(), script, {"--dev"}).Events("restart").size(), 1u);
 }
 
+TEST(AuthorLoop, TraceLinesAndTheDeveloperOverlay) {
+  kbtest::TempFolder game;
+  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+  game.WriteText("start.txt", "//\n＃別シナリオ\nsub.txt\n＃クリック待ち\n");
+  game.WriteText("sub.txt", "＃変数宣言\n点\n\n点＝３\n");
+  const auto run = kbtest::RunHeadless(game.path(), "wait\nkey F3\nkey F3\n", {"--trace-lines"});
+  std::string lines;
+  for (const auto& e : run.Events("line")) lines += e.Text("scenario") + ":" + std::to_string(e.Number("line")) + " ";
+  // The declaration's lines run one by one, and so do the empty lines the
+  // loader adds after a file's last line before the game returns.
+  EXPECT_EQ(lines,
+            "start.txt:1 start.txt:2 sub.txt:1 sub.txt:2 sub.txt:3 sub.txt:4 sub.txt:5 sub.txt:6 sub.txt:7 start.txt:4 ");
+  const auto overlay = run.Events("overlay");
+  ASSERT_EQ(overlay.size(), 2u);
+  EXPECT_EQ(overlay[0].Number("on"), 1);
+  EXPECT_EQ(overlay[1].Number("on"), 0);
+  // The overlay is drawn by the window over its frame: a headless run's
+  // frames stay the game's.
+  const auto plain = kbtest::RunHeadless(game.path(), "wait\n");
+  ASSERT_FALSE(plain.Events("present").empty());
+  EXPECT_EQ(run.Events("present").back().Number("crc32"), plain.Events("present").back().Number("crc32"));
+}
+
 }  // namespace
