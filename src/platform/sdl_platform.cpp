@@ -25,6 +25,7 @@
 #include "platform/image_file.h"
 #include "platform/message_box_image.h"
 #include "platform/mixer.h"
+#include "platform/author_overlay.h"
 #include "platform/overlay.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -280,10 +281,12 @@ class SdlPlatform final : public Platform {
     // SDL takes text from the start; the game wants keys until its input
     // box opens.
     SDL_StopTextInput();
+    SetOverlayRepaint([this] { ShowFrame(); });
     return true;
   }
 
   void CloseDisplay() override {
+    SetOverlayRepaint({});
     if (!displayLost) {
       if (texture_) SDL_DestroyTexture(texture_);
       if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -299,10 +302,19 @@ class SdlPlatform final : public Platform {
 
   void Present(const std::uint8_t* game) override {
     if (!renderer_) return;
-    // F12 saves the game's frame; the window shows the player's overlay
-    // over it.
+    // F12 saves the game's frame; the window shows the player's layer and
+    // the author's overlays over a copy of it.
     if (game != frame_.data()) frame_.assign(game, game + static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
-    SDL_UpdateTexture(texture_, nullptr, OverlaidFrame(game, overlaid_), kScreenWidth * 3);
+    ShowFrame();
+  }
+
+  // The last frame, with the player's layer and the author's overlays drawn
+  // over a copy of it (the frame itself, which F12 saves, stays the game's).
+  void ShowFrame() {
+    if (!renderer_ || frame_.empty()) return;
+    const std::uint8_t* rgb = OverlaidFrame(frame_.data(), overlaid_);
+    if (PaintOverlay(rgb, authorOverlaid_)) rgb = authorOverlaid_.data();
+    SDL_UpdateTexture(texture_, nullptr, rgb, kScreenWidth * 3);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
@@ -657,7 +669,8 @@ class SdlPlatform final : public Platform {
   std::int64_t noticeUntil_ = 0;  // ElapsedMs at which the notice goes; 0: none
   SDL_TimerID noticeTimer_ = 0;
   std::vector<std::uint8_t> frame_;  // the last presented frame, for F12 and our boxes
-  std::vector<std::uint8_t> overlaid_;  // the frame with the player's overlay, as shown
+  std::vector<std::uint8_t> overlaid_;  // the frame with the player's layer, as shown
+  std::vector<std::uint8_t> authorOverlaid_;  // and with the author's overlays
 };
 
 std::unique_ptr<Platform> current;

@@ -63,6 +63,10 @@ const char* UsageText() {
          "  --start-at FILE:LINE|LABEL  play from the start with every wait, effect and click\n"
          "      answered at once until that line (or that label's line) is about to run\n"
          "  --choices 2,1,...   the answers of the choices on the way (else each takes its first)\n"
+         "  --dev               the author's tools in a packed game too, and no plain-mode notice;\n"
+         "      in plain mode a scenario saved while the game runs is read again, F5 starts over,\n"
+         "      F3 shows the developer overlay\n"
+         "  --trace-lines       a \"line\" trace event (scenario, line) for every line run\n"
          "\n"
          "input script, one command a line ('#' starts a comment):\n"
          "  wait               run until no line can run (a wait or the error page)\n"
@@ -76,11 +80,12 @@ const char* UsageText() {
          "  text UTF8          type into the text-input box, then Enter\n"
          "  answer ok|yes|no|cancel   answer for the next message box\n"
          "  shot NAME.png      write the last presented frame into the shots folder\n"
+         "  copy FROM TO       write game file TO with FROM's bytes, as an editor saves a file\n"
          "  quit               close the window\n"
          "  drop PATH          drop a file or folder on the window\n"
          "\n"
          "trace: JSON Lines with \"t\" (virtual ms) and \"ev\": messagebox, error, present, beep,\n"
-         "file, sweeper, startat, exit ...\n"
+         "file, sweeper, reload, restart, overlay, line, startat, exit ...\n"
          "\n"
          "exit codes: 0 normal end, 2 bad script or command line, 3 a runaway scenario\n"
          "(1,000,000 lines without a wait)\n"
@@ -119,6 +124,10 @@ bool ParseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
       o.version = true;
     else if (a == "--headless")
       o.headless = true;
+    else if (a == "--dev")
+      o.dev = true;
+    else if (a == "--trace-lines")
+      o.traceLines = true;
     else if (a == "--script") {
       if (!value(o.scriptPath)) return false;
     } else if (a == "--trace") {

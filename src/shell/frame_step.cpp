@@ -18,6 +18,7 @@
 #include "script/error_reporter.h"
 #include "script/scenario_store.h"
 #include "script/waits.h"
+#include "shell/author_loop.h"
 #include "shell/player_hooks.h"
 #include "shell/wait_state.h"
 #include "shell/window_proc.h"
@@ -68,6 +69,7 @@ void EndOfScenario() {
 void ExecuteOneLine() {
   frameState.balanceChecked = 0;
   if (playerHooks.lineRuns) playerHooks.lineRuns();
+  NoteLineRun();
   ExecuteLine();
   if (!frameState.holdProgramCounter) ++programCounter;
   if (programCounter >= kCounterGuard) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "platform/headless_platform.h"
 #include "platform/image_file.h"
 #include "platform/platform.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
+#include "shell/author_loop.h"
 #include "shell/frame_step.h"
 #include "shell/main_loop.h"
 #include "shell/player_hooks.h"
@@ -64,7 +68,7 @@ int KeyCode(std::string name) {
   if (name == "TAB") return vk::kTab;
   if (name == "PAGEUP") return vk::kPageUp;
   if (name == "PAGEDOWN") return vk::kPageDown;
-  if (name.size() >= 2 && name[0] == 'F' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
     const int n = std::atoi(name.c_str() + 1);
     if (n >= 1 && n <= 12) return vk::kF1 + n - 1;
   }
@@ -203,6 +207,9 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptCommand>& comma
       if (c.argument.empty() || c.argument.find('/') != std::string::npos) return fail("needs a file name");
     } else if (c.verb == "drop") {
       if (c.argument.empty()) return fail("needs a path");
+    } else if (c.verb == "copy") {
+      std::string from, to;
+      if (!(args >> from >> to) || !args.eof()) return fail("needs two game files");
     } else {
       return fail("unknown command");
     }
@@ -237,9 +244,24 @@ bool PrepareHeadlessScript(const RunOptions& options) {
   return true;
 }
 
+// "copy FROM TO": the game file TO gets the bytes of FROM, written as an
+// editor saves a file (a new file renamed into place), so that the game
+// sees a scenario saved while it runs.
+void CopyAsEditorSaves(const std::string& argument) {
+  const std::size_t space = argument.find_first_of(" \t");
+  const std::string from = argument.substr(0, space);
+  const std::string to = argument.substr(argument.find_first_not_of(" \t", space));
+  const std::optional<std::string> bytes = ReadGameFile(Utf8ToCp932(from));
+  if (!bytes || !WriteGameFile(Utf8ToCp932(to), *bytes))
+    std::fprintf(stderr, "kataribedori: copy %s %s failed\n", from.c_str(), to.c_str());
+}
+
 int RunHeadlessScript(const RunOptions& options) {
   for (; script.next < script.commands.size() && !shellState.quitPosted; ++script.next) {
     const ScriptCommand& c = script.commands[script.next];
+    // A scenario saved since the last command is read again, as the window's
+    // main loop reads it at its next pass.
+    AuthorLoopPass();
     if (c.verb == "wait")
       RunUntilWaiting();
     else if (c.verb == "advance")
@@ -270,6 +292,8 @@ int RunHeadlessScript(const RunOptions& options) {
       Push(EventType::CloseRequest);
     else if (c.verb == "drop")
       Push(EventType::Drop, 0, 0, 0, c.argument);
+    else if (c.verb == "copy")
+      CopyAsEditorSaves(c.argument);
     if (script.runaway) {
       std::fprintf(stderr, "kataribedori: %ld lines ran without a wait (script line %d)\n", kRunawayLines,
                    c.lineNumber);

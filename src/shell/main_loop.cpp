@@ -1,7 +1,10 @@
 #include "shell/main_loop.h"
 
+#include <algorithm>
+
 #include "media/movie.h"
 #include "platform/platform.h"
+#include "shell/author_loop.h"
 #include "shell/frame_step.h"
 #include "shell/headless_driver.h"
 #include "shell/player_hooks.h"
@@ -15,6 +18,9 @@ namespace {
 // While the player's layer holds the game, the loop wakes for events and
 // for the media poll now and then.
 constexpr std::uint32_t kPlayerHoldPoll = 100;
+// While a game is being written, a waiting loop wakes this often to see
+// whether a scenario was saved.
+constexpr std::uint32_t kAuthorLoopPollMs = 200;
 
 int RunWindowLoop() {
   Platform& platform = GetPlatform();
@@ -24,6 +30,7 @@ int RunWindowLoop() {
       HandleEvent(event);
       continue;
     }
+    AuthorLoopPass();
     FrameStep();
     // While a line can run the loop never waits; while the game waits for
     // something it sleeps until an event or until something falls due (with
@@ -36,7 +43,7 @@ int RunWindowLoop() {
     else if (MoviePlaying())
       platform.WaitForEvent(MovieIdleTimeout());
     else if (!waitState.LineCanRun())
-      platform.WaitForEvent(MsUntilDue());
+      platform.WaitForEvent(authorLoop.on ? std::min(MsUntilDue(), kAuthorLoopPollMs) : MsUntilDue());
   }
   return shellState.quitValue;
 }

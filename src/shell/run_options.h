@@ -18,6 +18,8 @@ struct RunOptions {
   std::string startAt;     // "FILE:LINE" or a label: play there at once first (UTF-8)
   std::string choices;     // "2,1,3": the answers of the choices on the way there
   std::string settingsPath;  // the player's settings file; empty: the default one
+  bool dev = false;        // the author's tools in a packed game too; no plain-mode notice
+  bool traceLines = false; // a "line" trace event for every line run
   // The "/sweep " switch: the run is the temporary-file sweeper.
   bool sweep = false;
   int sweepProcessId = 0;

@@ -33,6 +33,7 @@
 #include "shell/font_folder.h"
 #include "shell/game_config.h"
 #include "shell/main_loop.h"
+#include "shell/author_loop.h"
 #include "shell/packed_mode.h"
 #include "shell/start_at.h"
 #include "shell/shell_state.h"
@@ -76,7 +77,7 @@ bool FolderDepthAllowed(const std::string& hostFolder) {
 
 // Finds the start scenario: "start.st1" makes a packed game; "start.txt"
 // is a game being written (plain mode).  False when there is neither.
-bool DetectStartFile() {
+bool DetectStartFile(bool dev) {
   if (ProbePath("start.st1") == 2) {
     EnterPackedMode();
     callStack.names[0].Set("start.st1");
@@ -84,7 +85,9 @@ bool DetectStartFile() {
   }
   if (ProbePath("start.txt") == 2) {
     callStack.names[0].Set("start.txt");
-    Box(Format("%s%s%s"_sj, {"このソフトは\n"_sj, "簡単ゲーム作成アプリケーション \n"_sj,
+    // An author (--dev) has seen it once too often.
+    if (!dev)
+      Box(Format("%s%s%s"_sj, {"このソフトは\n"_sj, "簡単ゲーム作成アプリケーション \n"_sj,
                              "「カタリベドリVer 1.73」を使用しています。\n\n"_sj}));
     return true;
   }
@@ -149,12 +152,10 @@ std::string ProgramFolder() {
 
 }  // namespace
 
-void ResetAllState() {
+void ResetPlayState() {
   ReleaseMovie();
   waitState = WaitState{};
   frameState = FrameState{};
-  gameConfig = GameConfig{};
-  packedMode = PackedMode{};
   callStack.depth = 0;
   for (auto& n : callStack.names) n.Clear();
   callStack.returnLines.fill(0);
@@ -163,19 +164,16 @@ void ResetAllState() {
   mediaPaths = MediaPaths{};
   errorReporter = ErrorReporter{};
   waitSettings = WaitSettings{};
-  shellState = ShellState{};
-  pointerState = PointerState{};
   ResetMessageWindow();
   ResetChoiceState();
   ResetTypingGame();
   ResetWaveImagePlayback();
   ResetVariableDisplay();
-  if (fontFolder.registered) RemoveGameFonts();
-  fontFolder = FontFolder{};
   declarationState = DeclarationState{};
   textInputBox = TextInputBox{};
   ClearVariables();
-  displayState = DisplayState{};
+  displayState.maskColour = MaskColour{};
+  displayState.backScreenView = 0;
   layerState = LayerState{};
   figureAnimation = FigureAnimation{};
   foregroundAnimation = ForegroundAnimation{};
@@ -187,11 +185,22 @@ void ResetAllState() {
   backScreens = BackScreenState{};
   clickMarkState = ClickMarkState{};
   pseudoCursor = PseudoCursorState{};
-  screenMarks = ScreenMarks{};
   ResetSoundState();
-  ReleaseSurfaces();
   scenarioStore.lineCount = 0;
   programCounter = 0;
+}
+
+void ResetAllState() {
+  ResetPlayState();
+  gameConfig = GameConfig{};
+  packedMode = PackedMode{};
+  shellState = ShellState{};
+  pointerState = PointerState{};
+  if (fontFolder.registered) RemoveGameFonts();
+  fontFolder = FontFolder{};
+  displayState = DisplayState{};
+  screenMarks = ScreenMarks{};
+  ReleaseSurfaces();
 }
 
 int RunProgram(const RunOptions& options) {
@@ -220,7 +229,7 @@ int RunProgram(const RunOptions& options) {
   callStack.returnLines[0] = 0;
 
   // 5. The start file.
-  if (!DetectStartFile()) return 0;
+  if (!DetectStartFile(options.dev)) return 0;
 
   // 6. The configuration file.
   ReadConfiguration();
@@ -273,6 +282,7 @@ int RunProgram(const RunOptions& options) {
   inputHooks.toggleTextWindow = ToggleTextWindowHidden;
   inputHooks.pseudoCursorOn = NormalPseudoCursorOn;
   screenMarks.checkEveryPass = options.composeCheck;
+  StartAuthorLoop(options);
   PlayToStartOption(options);
   int code = RunMainLoop(options);
   ReleaseDisplay();

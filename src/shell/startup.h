@@ -9,5 +9,9 @@ int RunProgram(const RunOptions& options);
 
 // Puts every piece of game state back to its start value (a new run).
 void ResetAllState();
+// The state of play only (scenario, variables, screen, sound, waits): the
+// display, the configuration, packed mode, the game's fonts and the
+// program's own state stay.  ResetAllState starts with it; F5 restarts with it.
+void ResetPlayState();
 
 }  // namespace kb

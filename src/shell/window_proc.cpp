@@ -6,6 +6,7 @@
 #include "media/wave_image.h"
 #include "script/call_stack.h"
 #include "script/choices.h"
+#include "shell/author_loop.h"
 #include "script/labels.h"
 #include "script/scenario_store.h"
 #include "script/waits.h"
@@ -214,6 +215,8 @@ void ShowSystemCursor(bool visible) {
 }  // namespace
 
 void HandleEvent(const InputEvent& event) {
+  // The author's keys (F5) come before the game, which never reads them.
+  if (AuthorLoopKey(event)) return;
   // The open text-input box takes the keyboard before the game.
   if (OfferToTextInputBox(event)) return;
   // Then the player's own layer takes what is its own.

@@ -366,3 +366,53 @@ TEST(Window, TypedTextReachesTheVariableThroughTheInputBox) {
 }
 
 }  // namespace
+
+// The author's loop in a window: a line changed on disk while the game
+// waits runs after the next click, F3 draws the developer overlay over the
+// window (the game's own frame, which F12 saves, stays as it was), and F5
+// starts over.
+TEST(Window, AuthorsLoopReloadsOverlaysAndRestarts) {
+  if (!HaveXTools()) GTEST_SKIP() << "the X tools are missing (scripts/deps.sh installs them)";
+  kbtest::TempFolder game;
+  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+  game.WriteText("start.txt", "＃クリック待ち\n＃絵\nold.bmp\n＃クリック待ち\n");
+  game.WriteText("new.txt", "＃クリック待ち\n＃絵\nnew.bmp\n＃クリック待ち\n");
+
+  kbtest::TempFolder work("kbwin");
+  XServer x(work.path());
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  // --dev: a plain game without its start-up notice.
+  WindowedGame run(x, work.path(), "--dev " + game.path());
+  bool shown = false;
+  for (int i = 0; i < 300 && !shown; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    shown = !run.XOutput("search --onlyvisible --name .").empty();
+  }
+  ASSERT_TRUE(shown) << run.Log();
+
+  // Saved as an editor saves: a new file renamed over the old one (again
+  // until the game, which watches from the end of its start-up, sees it).
+  const std::string saved = game.ReadBytes("new.txt");
+  ASSERT_TRUE(run.WaitForEvents("reload", 1, [&] {
+    game.WriteBytes("start.tmp", saved);
+    std::rename((game.path() + "/start.tmp").c_str(), (game.path() + "/start.txt").c_str());
+  })) << run.Log();
+  EXPECT_EQ(run.Events("reload")[0].Number("ok"), 1);
+  ASSERT_TRUE(run.WaitForEvents("error", 1, [&] { run.X("mousemove 512 384 click 1"); })) << run.Log();
+  EXPECT_EQ(run.Events("error")[0].Text("detail"), "new.bmp");
+  run.X("mousemove 512 384 click 1");  // the page goes
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kbtest::Frame before;
+  ASSERT_TRUE(run.Screenshot(before));
+
+  ASSERT_TRUE(run.WaitForEvents("overlay", 1, [&] { run.X("key F3"); })) << run.Log();
+  kbtest::Frame after;
+  bool changed = false;
+  for (int i = 0; i < 50 && !changed; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    changed = run.Screenshot(after) && after.rgb != before.rgb;
+  }
+  EXPECT_TRUE(changed) << "the overlay did not show";
+
+  ASSERT_TRUE(run.WaitForEvents("restart", 1, [&] { run.X("key F5"); })) << run.Log();
+}
