@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   MakeAbsolute(options.shotsDir, startFolder);
   MakeAbsolute(options.audioPath, startFolder);
   MakeAbsolute(options.gameFolder, startFolder);
+  options.gameFolder = kb::GameFolderFromCommandLine(options.gameFolder);
 
   if (options.headless || options.sweep) {
     kb::SetPlatform(std::make_unique<kb::HeadlessPlatform>(options.startTick, options.desktopDepth));

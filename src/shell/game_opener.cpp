@@ -181,6 +181,12 @@ bool NextEvent(const RunOptions& options, InputEvent& event) {
 
 }  // namespace
 
+std::string GameFolderFromCommandLine(const std::string& path) {
+  std::string folder;
+  if (path.empty() || HostFolderExists(path) || CheckGameFolder(path, folder) != GameFolderCheck::Game) return path;
+  return folder;
+}
+
 bool WantsGameOpener(const RunOptions& options) {
   if (!options.gameFolder.empty() || options.sweep) return false;
   std::string exe = ExecutablePath();

@@ -114,12 +114,18 @@ TEST_F(GameOpener, ClickingAListedGameStartsIt) {
   }
 }
 
-TEST_F(GameOpener, AGameGivenToAHeadlessRunIsNotListed) {
+// A game given on the command line, as its folder or its start scenario,
+// plays without the window; a headless run does not list it.
+TEST_F(GameOpener, AGameGivenOnTheCommandLinePlaysAndAHeadlessOneIsNotListed) {
   kbtest::TempFolder game;
-  kbtest::WritePackedGame(game, "＃クリック待ち\n");
-  auto run = kbtest::RunHeadless(game.path(), "wait\n");
-  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
-  EXPECT_TRUE(run.Events("opener_game").empty());
+  kbtest::WritePackedGame(game, "＃クリック待ち\n＃ホゲ\n");
+  for (const std::string& given : {game.path(), game.path() + "/start.st1"}) {
+    auto run = kbtest::RunHeadless(given, "wait\nclick 1 1\nwait\n");
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_TRUE(run.Events("opener_game").empty());
+    // The game ran: its second line is its error page.
+    EXPECT_EQ(run.Events("error").size(), 1u) << given;
+  }
   EXPECT_FALSE(fs::exists(ListPath()));
 }
 
