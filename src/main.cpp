@@ -18,6 +18,9 @@
 
 namespace {
 
+// Whether a game has started: before, there is nothing of a game to end.
+bool gameStarted = false;
+
 // Paths given on the command line are taken from where the program was
 // started, before it moves into the game folder.
 void MakeAbsolute(std::string& path, const std::string& base) {
@@ -56,7 +59,9 @@ int main(int argc, char** argv) {
     // Without its display the game still ends as it always does: sounds
     // stop, the temporary files go, the sweeper starts.
     kb::SetDisplayLostHandler([] {
-      kb::EndGame();
+      // The window that opens games has no game to end yet (the game
+      // folder is still the current one, whose files are not the game's).
+      if (gameStarted) kb::EndGame();
       kb::Trace("exit", {kb::TraceField("code", kb::kDisplayLostExitCode)});
       kb::RemoveRunFolder();
       kb::CloseTrace();
@@ -94,6 +99,7 @@ int main(int argc, char** argv) {
   }
   kb::SetRememberPlayedGames(remember);
 
+  gameStarted = true;
   int code = kb::RunProgram(options);
   kb::Trace("exit", {kb::TraceField("code", code)});
   kb::RemoveRunFolder();
