@@ -19,6 +19,9 @@
 
 namespace {
 
+// Whether a game has started: before, there is nothing of a game to end.
+bool gameStarted = false;
+
 // Paths given on the command line are taken from where the program was
 // started, before it moves into the game folder.
 void MakeAbsolute(std::string& path, const std::string& base) {
@@ -49,6 +52,7 @@ int main(int argc, char** argv) {
   MakeAbsolute(options.audioPath, startFolder);
   MakeAbsolute(options.gameFolder, startFolder);
   MakeAbsolute(options.settingsPath, startFolder);
+  options.gameFolder = kb::GameFolderFromCommandLine(options.gameFolder);
 
   if (options.headless || options.sweep) {
     kb::SetPlatform(std::make_unique<kb::HeadlessPlatform>(options.startTick, options.desktopDepth));
@@ -57,7 +61,9 @@ int main(int argc, char** argv) {
     // Without its display the game still ends as it always does: sounds
     // stop, the temporary files go, the sweeper starts.
     kb::SetDisplayLostHandler([] {
-      kb::EndGame();
+      // The window that opens games has no game to end yet (the game
+      // folder is still the current one, whose files are not the game's).
+      if (gameStarted) kb::EndGame();
       kb::Trace("exit", {kb::TraceField("code", kb::kDisplayLostExitCode)});
       kb::RemoveRunFolder();
       kb::CloseTrace();
@@ -96,6 +102,7 @@ int main(int argc, char** argv) {
   kb::SetRememberPlayedGames(remember);
 
   if (!options.sweep) kb::StartPlayer(options);
+  gameStarted = true;
   int code = kb::RunProgram(options);
   if (!options.sweep) kb::EndPlayer();
   kb::Trace("exit", {kb::TraceField("code", code)});

@@ -299,9 +299,12 @@ std::string MediaErrorText(int code) {
     case kMediaNoDisc: return "ＣＤが入っていないか、準備ができていません（ゲームのフォルダに cdaudio フォルダがありません）。"_sj;
     case kMediaUnknownDevice: return "指定されたデバイスは開かれていないか、認識できません。"_sj;
     case kMediaNoSoundFont:
-      return "ＭＩＤＩを鳴らす音色ファイル（General MIDI のサウンドフォント）がありません。"
-             "fluid-soundfont-gm か timgm6mb-soundfont をインストールするか、"
-             "KATARIBEDORI_SOUNDFONT で音色ファイルを指定してください。"_sj;
+      // Without the MIDI module there is no synthesiser either: the one
+      // text names both, as the player cannot tell which is missing.
+      return "ＭＩＤＩを鳴らすモジュール（kataribedori-midi）か、音色ファイル（General MIDI の"
+             "サウンドフォント）がありません。kataribedori-midi と、fluid-soundfont-gm か "
+             "timgm6mb-soundfont をインストールするか、KATARIBEDORI_SOUNDFONT で音色ファイルを"
+             "指定してください。"_sj;
     case kMediaFileNotFound: return "指定されたファイルが見つかりません。"_sj;
     case kMediaOutOfRange: return "指定された値が範囲外です。"_sj;
     case kMediaAliasInUse: return "指定された別名はすでに使われています。"_sj;

@@ -24,9 +24,10 @@ bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
 const char* UsageText() {
   return "usage:\n"
          "  kataribedori [GAME_DIR]\n"
-         "      runs the game in GAME_DIR (default: the program's own folder) in a window;\n"
-         "      with no game there, opens a window that lists the games played before\n"
-         "      and opens a game folder dropped on it\n"
+         "      runs the game in GAME_DIR in a window (a start scenario, GAME_DIR/start.txt\n"
+         "      or start.st1, stands for its folder); without GAME_DIR the game in the\n"
+         "      program's own folder, and with no game there a window that lists the\n"
+         "      games played before and opens a game folder dropped on it\n"
          "  kataribedori --headless [--script FILE] [--trace FILE] [--shots DIR] [--audio FILE] GAME_DIR\n"
          "      runs it without a window on a virtual clock, driven by an input script;\n"
          "      --audio writes the mixed sound as a WAV file (44100 Hz, 16-bit, stereo)\n"

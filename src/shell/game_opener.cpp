@@ -25,7 +25,8 @@ constexpr int kRowHeight = 38;
 constexpr int kVisibleRows = 7;
 constexpr int kRemoveX = 540;  // the missing game's remove button
 constexpr int kRemoveWidth = 76;
-constexpr int kMessageTop = 424;
+constexpr int kMoreTop = 420;  // "more games" below the list
+constexpr int kMessageTop = 448;
 
 // Colours as the text renderer takes them for R, G, B bytes.
 constexpr std::uint32_t Rgb(int r, int g, int b) {
@@ -45,7 +46,8 @@ bool rememberPlayedGames = false;
 struct OpenerState {
   std::vector<RecentGame> games;
   std::vector<bool> missing;  // one per game
-  int selected = -1;          // the row the pointer or the arrow keys are on
+  int first = 0;              // the game in the top row (the arrow keys scroll)
+  int selected = -1;          // the game the pointer or the arrow keys are on
   std::string message;        // UTF-8, shown at the bottom
   std::vector<std::uint8_t> rgb;
 };
@@ -64,8 +66,16 @@ void FillRect(std::vector<std::uint8_t>& rgb, int x, int y, int w, int h, std::u
 // at the front with "..." to fit the width when it is longer.
 void DrawLine(std::vector<std::uint8_t>& rgb, int x, int y, int width, std::string_view utf8, std::uint32_t colour) {
   const PixelTarget target{rgb.data(), kScreenWidth, kScreenHeight, kScreenWidth * 3, 3};
-  std::string text = Utf8ToCp932(utf8);
+  // No character is narrower than half the font's 16-pixel cell: of a
+  // longer text only the last width / 8 characters can show.
   std::string_view rest = utf8;
+  std::size_t characters = 0, start = rest.size();
+  while (start > 0 && characters <= static_cast<std::size_t>(width / 8)) {
+    --start;
+    if ((static_cast<unsigned char>(rest[start]) & 0xC0) != 0x80) ++characters;
+  }
+  if (characters > static_cast<std::size_t>(width / 8)) rest.remove_prefix(start);
+  std::string text = (rest.size() < utf8.size() ? "..." : "") + Utf8ToCp932(rest);
   while (MeasureText(DefaultFont(), text).width > width && !rest.empty()) {
     std::size_t cut = 1;
     while (cut < rest.size() && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) ++cut;
@@ -77,15 +87,24 @@ void DrawLine(std::vector<std::uint8_t>& rgb, int x, int y, int width, std::stri
 
 int RowTop(int row) { return kListTop + row * kRowHeight; }
 
-// The listed game under a point, or -1; `onRemove` when the point is on a
-// missing game's remove button.
-int RowAt(const OpenerState& s, int x, int y, bool& onRemove) {
+// The listed game (its index) under a point, or -1; `onRemove` when the
+// point is on a missing game's remove button.
+int GameAt(const OpenerState& s, int x, int y, bool& onRemove) {
   onRemove = false;
   if (x < kMargin || x >= kScreenWidth - kMargin || y < kListTop) return -1;
   const int row = (y - kListTop) / kRowHeight;
-  if (row >= kVisibleRows || row >= static_cast<int>(s.games.size()) || y >= RowTop(row) + kRowHeight - 4) return -1;
-  onRemove = s.missing[static_cast<std::size_t>(row)] && x >= kRemoveX && x < kRemoveX + kRemoveWidth;
-  return row;
+  const int game = s.first + row;
+  if (row >= kVisibleRows || game >= static_cast<int>(s.games.size()) || y >= RowTop(row) + kRowHeight - 4) return -1;
+  onRemove = s.missing[static_cast<std::size_t>(game)] && x >= kRemoveX && x < kRemoveX + kRemoveWidth;
+  return game;
+}
+
+// Keeps the selected game in view, and the list's rows filled.
+void Scroll(OpenerState& s) {
+  const int count = static_cast<int>(s.games.size());
+  if (s.selected >= 0 && s.selected < s.first) s.first = s.selected;
+  if (s.selected >= s.first + kVisibleRows) s.first = s.selected - kVisibleRows + 1;
+  s.first = std::clamp(s.first, 0, std::max(0, count - kVisibleRows));
 }
 
 void Draw(OpenerState& s) {
@@ -97,21 +116,31 @@ void Draw(OpenerState& s) {
   DrawLine(s.rgb, kMargin, 76, width, "この窓にドロップすると、そのゲームが始まります。", kDim);
   DrawLine(s.rgb, kMargin, 96, width, "コマンドラインでは kataribedori ゲームのフォルダ", kDim);
   DrawLine(s.rgb, kMargin, 126, width, s.games.empty() ? "遊んだゲームはまだありません。" : "遊んだゲーム", kText);
-  for (int row = 0; row < kVisibleRows && row < static_cast<int>(s.games.size()); ++row) {
-    const RecentGame& g = s.games[static_cast<std::size_t>(row)];
-    const bool missing = s.missing[static_cast<std::size_t>(row)];
+  const int count = static_cast<int>(s.games.size());
+  for (int row = 0; row < kVisibleRows && s.first + row < count; ++row) {
+    const int index = s.first + row;
+    const RecentGame& g = s.games[static_cast<std::size_t>(index)];
+    const bool missing = s.missing[static_cast<std::size_t>(index)];
     const int top = RowTop(row);
-    FillRect(s.rgb, kMargin, top, width, kRowHeight - 4, row == s.selected ? kSelectedColour : kRowColour);
+    FillRect(s.rgb, kMargin, top, width, kRowHeight - 4, index == s.selected ? kSelectedColour : kRowColour);
     const int right = missing ? kRemoveX - 8 : kScreenWidth - kMargin - 6;
     constexpr int kDateWidth = 136;
     DrawLine(s.rgb, kMargin + 6, top + 1, right - kDateWidth - 8 - (kMargin + 6), g.name, missing ? kMissing : kText);
     DrawLine(s.rgb, right - kDateWidth, top + 1, kDateWidth, LocalDateText(g.lastPlayed), kDim);
-    DrawLine(s.rgb, kMargin + 6, top + 17, right - (kMargin + 6), missing ? "（見つかりません）" + g.folder : g.folder,
-             missing ? kMissing : kDim);
+    // A missing game says so before its folder, which is cut at the front
+    // when it is long.
+    const int marker = missing ? 144 : 0;  // nine full-width characters
+    if (missing) DrawLine(s.rgb, kMargin + 6, top + 17, marker, "（見つかりません）", kWarning);
+    DrawLine(s.rgb, kMargin + 6 + marker, top + 17, right - (kMargin + 6) - marker, g.folder, missing ? kMissing : kDim);
     if (missing) {
       FillRect(s.rgb, kRemoveX, top + 5, kRemoveWidth, kRowHeight - 14, kButton);
       DrawLine(s.rgb, kRemoveX + 22, top + 10, kRemoveWidth, "削除", kText);
     }
+  }
+  if (count > kVisibleRows) {
+    const std::string more = "全 " + std::to_string(count) + " 件の " + std::to_string(s.first + 1) + "〜" +
+                             std::to_string(std::min(count, s.first + kVisibleRows)) + " 件目（↑↓キーで移動）";
+    DrawLine(s.rgb, kMargin, kMoreTop, width, more, kDim);
   }
   if (!s.message.empty()) {
     DrawLine(s.rgb, kMargin, kMessageTop, width, s.message, kWarning);
@@ -168,6 +197,7 @@ void Forget(OpenerState& s, int row) {
   Trace("opener_removed", {TraceField::Utf8("folder", folder)});
   s.message.clear();
   s.selected = -1;
+  Scroll(s);
 }
 
 // The next event: from the window, or from the input script of a headless
@@ -180,6 +210,12 @@ bool NextEvent(const RunOptions& options, InputEvent& event) {
 }
 
 }  // namespace
+
+std::string GameFolderFromCommandLine(const std::string& path) {
+  std::string folder;
+  if (path.empty() || HostFolderExists(path) || CheckGameFolder(path, folder) != GameFolderCheck::Game) return path;
+  return folder;
+}
 
 bool WantsGameOpener(const RunOptions& options) {
   if (!options.gameFolder.empty() || options.sweep) return false;
@@ -204,13 +240,13 @@ bool RunGameOpener(const RunOptions& options, std::string& chosenFolder) {
     switch (event.type) {
       case EventType::CloseRequest: platform.CloseDisplay(); return false;
       case EventType::Drop: chosen = TryOpen(s, event.text, chosenFolder); break;
-      case EventType::MouseMove: s.selected = RowAt(s, event.x, event.y, onRemove); break;
+      case EventType::MouseMove: s.selected = GameAt(s, event.x, event.y, onRemove); break;
       case EventType::LeftButtonDown: {
-        const int row = RowAt(s, event.x, event.y, onRemove);
-        if (row >= 0 && onRemove)
-          Forget(s, row);
-        else if (row >= 0)
-          chosen = TryOpen(s, s.games[static_cast<std::size_t>(row)].folder, chosenFolder);
+        const int game = GameAt(s, event.x, event.y, onRemove);
+        if (game >= 0 && onRemove)
+          Forget(s, game);
+        else if (game >= 0)
+          chosen = TryOpen(s, s.games[static_cast<std::size_t>(game)].folder, chosenFolder);
         break;
       }
       case EventType::KeyDown:
@@ -219,8 +255,9 @@ bool RunGameOpener(const RunOptions& options, std::string& chosenFolder) {
           return false;
         }
         if (event.key == vk::kUp || event.key == vk::kDown) {
-          const int last = std::min(kVisibleRows, static_cast<int>(s.games.size())) - 1;
+          const int last = static_cast<int>(s.games.size()) - 1;
           s.selected = std::clamp(s.selected + (event.key == vk::kUp ? -1 : 1), last < 0 ? -1 : 0, last);
+          Scroll(s);
         } else if (event.key == vk::kReturn && s.selected >= 0) {
           chosen = TryOpen(s, s.games[static_cast<std::size_t>(s.selected)].folder, chosenFolder);
         }

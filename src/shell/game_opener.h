@@ -14,6 +14,11 @@
 
 namespace kb {
 
+// The game folder a command line names: a game's start scenario
+// (start.st1 or start.txt, as a desktop's "open with" gives it) stands for
+// its folder; anything else is taken as it is.
+std::string GameFolderFromCommandLine(const std::string& path);
+
 // Whether the program should open this window rather than a game: no game
 // folder given, none beside the program.
 bool WantsGameOpener(const RunOptions& options);

@@ -114,12 +114,35 @@ TEST_F(GameOpener, ClickingAListedGameStartsIt) {
   }
 }
 
-TEST_F(GameOpener, AGameGivenToAHeadlessRunIsNotListed) {
+// More games than rows: the arrow keys scroll the list to the last one.
+TEST_F(GameOpener, TheArrowKeysReachAGameBelowTheRowsShown) {
   kbtest::TempFolder game;
   kbtest::WritePackedGame(game, "＃クリック待ち\n");
-  auto run = kbtest::RunHeadless(game.path(), "wait\n");
+  std::string list;
+  for (int i = 0; i < 9; ++i) list += std::to_string(1700000000 - i) + "\t/nowhere/" + std::to_string(i) + "\tGone\n";
+  WriteList(list + "1600000000\t" + game.path() + "\tLast\n");
+  std::string keys;
+  for (int i = 0; i < 10; ++i) keys += "key DOWN\n";
+  auto run = kbtest::RunHeadless("", "shot top.png\n" + keys + "shot scrolled.png\nkey ENTER\nwait\n");
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
-  EXPECT_TRUE(run.Events("opener_game").empty());
+  EXPECT_EQ(run.Events("opener_game").size(), 10u);
+  ASSERT_EQ(run.Events("opener_start").size(), 1u);
+  EXPECT_EQ(run.Events("opener_start")[0].Text("folder"), game.path());
+  EXPECT_NE(run.Shot("top.png").rgb, run.Shot("scrolled.png").rgb);
+}
+
+// A game given on the command line, as its folder or its start scenario,
+// plays without the window; a headless run does not list it.
+TEST_F(GameOpener, AGameGivenOnTheCommandLinePlaysAndAHeadlessOneIsNotListed) {
+  kbtest::TempFolder game;
+  kbtest::WritePackedGame(game, "＃クリック待ち\n＃ホゲ\n");
+  for (const std::string& given : {game.path(), game.path() + "/start.st1"}) {
+    auto run = kbtest::RunHeadless(given, "wait\nclick 1 1\nwait\n");
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_TRUE(run.Events("opener_game").empty());
+    // The game ran: its second line is its error page.
+    EXPECT_EQ(run.Events("error").size(), 1u) << given;
+  }
   EXPECT_FALSE(fs::exists(ListPath()));
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -116,6 +117,40 @@ TEST(GameOpenerWindow, ListsAGamePlayedBeforeAndStartsAFolderDroppedOnIt) {
   for (int i = 0; i < 100 && ReadFile(trace).find("\"ev\":\"exit\"") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   unsetenv("TZ");
+  unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+
+namespace {
+
+// The X server going away under the window that opens games ends the
+// program with 1, without a game's end (no sweeper for a game never run).
+TEST(GameOpenerWindow, LosingTheDisplayEndsWithoutAGame) {
+  for (const char* tool : {"Xvfb", "xdotool"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/deps.sh installs it)";
+  kbtest::TempFolder data, work("kbopener");
+  setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+  auto x = std::make_unique<kbtest::XServer>(work.path());
+  ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
+  const std::string trace = work.path() + "/trace.jsonl";
+  std::system(("DISPLAY=" + x->display() + " SDL_AUDIODRIVER=dummy " + kbtest::GameExecutable() + " --trace " +
+               trace + " >" + work.path() + "/log 2>&1 &")
+                  .c_str());
+  bool shown = false;
+  for (int i = 0; i < 300 && !shown; ++i) {
+    shown = !Output("DISPLAY=" + x->display() + " xdotool search --onlyvisible --name . 2>/dev/null").empty();
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(shown) << ReadFile(work.path() + "/log");
+  x.reset();
+  for (int i = 0; i < 100 && ReadFile(trace).find("\"ev\":\"exit\"") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto events = kbtest::ParseTrace(ReadFile(trace));
+  ASSERT_FALSE(events.empty()) << ReadFile(work.path() + "/log");
+  EXPECT_EQ(events.back().ev, "exit");
+  EXPECT_EQ(events.back().Number("code"), 1);
+  for (const auto& e : events) EXPECT_NE(e.ev, "sweeper") << ReadFile(trace) << ReadFile(work.path() + "/log");
   unsetenv("XDG_DATA_HOME");
 }
 
