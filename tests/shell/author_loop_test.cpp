@@ -3,9 +3,29 @@
 // --dev leaves out the plain-mode notice.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "support/game_fixture.h"
 
 namespace {
+
+// Reload and F5 are a plain game's (or --dev's): the suite's packed-copy
+// pass, whose packed game has neither, stands aside for these tests.
+class AuthorLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* check = std::getenv("KB_PACK_CHECK");
+    packCheck_ = check ? check : "";
+    unsetenv("KB_PACK_CHECK");
+  }
+  void TearDown() override {
+    if (!packCheck_.empty()) setenv("KB_PACK_CHECK", packCheck_.c_str(), 1);
+  }
+
+ private:
+  std::string packCheck_;
+};
 
 std::string Details(const kbtest::RunResult& run) {
   std::string out;
@@ -13,7 +33,7 @@ std::string Details(const kbtest::RunResult& run) {
   return out;
 }
 
-TEST(AuthorLoop, ScenarioSavedWhileWaitingRunsFromTheSameLine) {
+TEST_F(AuthorLoop, ScenarioSavedWhileWaitingRunsFromTheSameLine) {
   kbtest::TempFolder game;
   game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
   game.WriteText("start.txt", "＃クリック待ち\n＃絵\nold.bmp\n＃クリック待ち\n");
@@ -44,7 +64,7 @@ TEST(AuthorLoop, ScenarioSavedWhileWaitingRunsFromTheSameLine) {
   }
 }
 
-TEST(AuthorLoop, F5StartsOverWithEveryStateReset) {
+TEST_F(AuthorLoop, F5StartsOverWithEveryStateReset) {
   kbtest::TempFolder game;
   game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
   // Without the reset, 点 would be 2 at the division after F5.
@@ -65,7 +85,7 @@ TEST(AuthorLoop, F5StartsOverWithEveryStateReset) {
   EXPECT_EQ(kbtest::RunHeadless(packed.path(), script, {"--dev"}).Events("restart").size(), 1u);
 }
 
-TEST(AuthorLoop, TraceLinesAndTheDeveloperOverlay) {
+TEST_F(AuthorLoop, TraceLinesAndTheDeveloperOverlay) {
   kbtest::TempFolder game;
   game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
   game.WriteText("start.txt", "//\n＃別シナリオ\nsub.txt\n＃クリック待ち\n");
