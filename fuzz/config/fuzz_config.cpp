@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -22,6 +24,13 @@ const std::string& Folder() {
   static const std::string folder = [] {
     std::string pattern = "/tmp/kb-fuzz-config-XXXXXX";
     if (!mkdtemp(pattern.data())) abort();
+    // The folder goes when the run ends (libFuzzer's timed end exits);
+    // its name is kept where no exit handler destroys it first.
+    static const std::string* const made = new std::string(pattern);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(*made, ignored);
+    });
     return pattern;
   }();
   return folder;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/kb_fuzz_lint_XXXXXX";
   if (!mkdtemp(pattern)) std::abort();
   folder = pattern;
+  std::atexit([] { std::filesystem::remove_all(folder); });
   return 0;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +36,13 @@ const std::string& GameFolder() {
   static const std::string folder = [] {
     std::string pattern = "/tmp/kb-fuzz-scenario-XXXXXX";
     if (!mkdtemp(pattern.data())) abort();
+    // The folder goes when the run ends (libFuzzer's timed end exits);
+    // its name is kept where no exit handler destroys it first.
+    static const std::string* const made = new std::string(pattern);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(*made, ignored);
+    });
     return pattern;
   }();
   return folder;

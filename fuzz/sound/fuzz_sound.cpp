@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kb::SetPlatform(std::move(platform));
   char folder[] = "/tmp/kb_fuzz_sound_XXXXXX";
   if (!mkdtemp(folder)) std::abort();
+  // The folder goes when the run ends (libFuzzer's timed end exits).
+  static const std::string* const made = new std::string(folder);
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(*made, ignored);
+  });
   kb::SetGameFolder(folder);
   kb::WriteGameFile("a.wav", SmallWave());
   std::system((std::string("mkdir -p ") + folder + "/cdaudio").c_str());

@@ -39,7 +39,7 @@ class DecodedMusic final : public MusicVoice {
     format_->interrupt_callback = {&ReadDeadline::Interrupt, &deadline_};
     format_->probesize = kProbeBytes;
     format_->max_analyze_duration = kAnalyzeMicroseconds;
-    deadline_.Start(kOpenDeadlineMs);
+    deadline_.Start(OpenDeadlineMs());
     if (avformat_open_input(&format_, hostPath.c_str(), nullptr, nullptr) < 0) return false;
     if (avformat_find_stream_info(format_, nullptr) < 0 || deadline_.Passed()) return false;
     deadline_.Clear();
@@ -104,7 +104,7 @@ class DecodedMusic final : public MusicVoice {
       if (inputEnded_) return false;
       // A packet that takes longer than a moment (a file of zeros after its
       // data, say) ends the music.
-      deadline_.Start(kPacketDeadlineMs);
+      deadline_.Start(PacketDeadlineMs());
       const int read = av_read_frame(format_, packet_);
       deadline_.Clear();
       if (read < 0) {

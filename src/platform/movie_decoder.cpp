@@ -298,7 +298,7 @@ struct MoviePlayback {
     format->interrupt_callback = {&ReadDeadline::Interrupt, &input.deadline};
     format->probesize = kProbeBytes;
     format->max_analyze_duration = kAnalyzeMicroseconds;
-    input.deadline.Start(kOpenDeadlineMs);
+    input.deadline.Start(OpenDeadlineMs());
     if (avformat_open_input(&format, "", nullptr, nullptr) < 0) {
       // A context that failed to open is freed by the demuxer; the buffer
       // stays ours.
@@ -382,7 +382,7 @@ struct MoviePlayback {
   // which ends it as well: a damaged movie stops where its data stops).
   bool ReadPacket() {
     if (demuxEnded) return false;
-    input.deadline.Start(kPacketDeadlineMs);
+    input.deadline.Start(PacketDeadlineMs());
     const int read = av_read_frame(format, packet);
     input.deadline.Clear();
     if (read < 0) {

@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace kb {
 
@@ -16,8 +17,18 @@ namespace kb {
 inline constexpr std::int64_t kProbeBytes = 4 << 20;
 inline constexpr std::int64_t kAnalyzeMicroseconds = 5'000'000;
 
-inline constexpr std::int64_t kOpenDeadlineMs = 1000;
-inline constexpr std::int64_t kPacketDeadlineMs = 500;
+// A second for the open, half of it for each later read.  The fuzzing
+// targets, which feed gigabytes of zeros by the thousand, set
+// KB_MEDIA_DEADLINE_MS before the first open to spend less on each.
+inline std::int64_t OpenDeadlineMs() {
+  static const std::int64_t ms = [] {
+    const char* given = std::getenv("KB_MEDIA_DEADLINE_MS");
+    const long long n = given ? std::atoll(given) : 0;
+    return n > 0 ? static_cast<std::int64_t>(n) : std::int64_t{1000};
+  }();
+  return ms;
+}
+inline std::int64_t PacketDeadlineMs() { return OpenDeadlineMs() / 2; }
 
 class ReadDeadline {
  public:

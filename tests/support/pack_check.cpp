@@ -111,7 +111,9 @@ std::unique_ptr<PackCheck> PackCheck::Begin(const std::string& executable, const
   check->executable_ = executable;
   check->plainFolder_ = fs::absolute(folder).lexically_normal().string();
   while (check->plainFolder_.size() > 1 && check->plainFolder_.back() == '/') check->plainFolder_.pop_back();
-  const std::string packed = check->work_.path() + "/game";
+  // The copy has the plain folder's name, as the data folder is named
+  // after it.
+  const std::string packed = check->PackedFolder();
   const std::string err = check->work_.path() + "/pack.txt";
   const std::string cmd =
       std::string(KB_PACK_EXECUTABLE) + " '" + gameFolder + "' '" + packed + "' 2>'" + err + "'";
@@ -139,18 +141,15 @@ void PackCheck::Compare(const std::string& script, const std::vector<std::string
     if ((PlainOnlyBox(e) && e.Text("answer") == "cancel") ||
         StartsWith(e.Text("text"), "●このゲームのフォルダのある位置が深すぎる"))
       return;
-  const std::string packedFolder = work_.path() + "/game";
+  const std::string packedFolder = PackedFolder();
   // The packed copy keeps what a read-only run saves in a data folder of
-  // its own, out of the test's sight.
+  // its own, out of the test's sight (when the test names one at all).
   const char* dataHome = std::getenv("XDG_DATA_HOME");
   const std::string savedDataHome = dataHome ? dataHome : "";
-  setenv("XDG_DATA_HOME", work_.path().c_str(), 1);
+  if (dataHome) setenv("XDG_DATA_HOME", work_.path().c_str(), 1);
   const RunResult packed =
       RunHeadlessProgram(executable_, packedFolder, PackedScript(script, plain.trace), args);
-  if (dataHome)
-    setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
-  else
-    unsetenv("XDG_DATA_HOME");
+  if (dataHome) setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
   // Plain mode's colour question may choose 24-bit colour, which a packed
   // game never uses; then only the frames differ.
   bool sameColours = true;

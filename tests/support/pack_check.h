@@ -25,6 +25,9 @@ class PackCheck {
   void Compare(const std::string& script, const std::vector<std::string>& extraArgs, const RunResult& plain);
 
  private:
+  std::string PackedFolder() const {
+    return work_.path() + "/" + plainFolder_.substr(plainFolder_.find_last_of('/') + 1);
+  }
   std::string executable_, plainFolder_;
   TempFolder work_{"kbpack"};
 };

@@ -291,8 +291,9 @@ TEST(SaveGame, KilledRunsLeaveNothingOnceTheNextRunStarts) {
   std::string jpeg = kbtest::MakeJpeg(8, 8, 3, [](int, int) { return std::array<int, 4>{10, 200, 10, 0}; });
   for (char& c : jpeg) c = static_cast<char>(c ^ 0x9D);
   game.WriteBytes("bg.sj1", jpeg);
-  // Long enough to be killed in: ten minutes of virtual time.
-  work.WriteBytes("script", "wait\nadvance 600000\n");
+  // Long enough to be killed in: weeks of virtual time, each millisecond
+  // a waiting pass.
+  work.WriteBytes("script", "wait\nadvance 2000000000\n");
   const std::string trace = work.path() + "/trace";
   // A run that has made its run folder, running until it is killed.
   auto startRun = [&]() {
