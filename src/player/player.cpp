@@ -492,7 +492,38 @@ bool MenuEvent(const InputEvent& e) {
 
 // --- events ----------------------------------------------------------------------
 
+// A gamepad's button stands for a key or the right button: A is Enter, B
+// the right button, the d-pad the arrows, Start the player menu, the
+// shoulders the history and skip.  What it stands for then goes where that
+// key would.
+void PadButtonPressed(int button) {
+  InputEvent key{EventType::KeyDown, 0, 0, 0, {}};
+  switch (static_cast<PadButton>(button)) {
+    case PadButton::A: key.key = vk::kReturn; break;
+    case PadButton::B:
+      HandleEvent(InputEvent{EventType::RightButtonDown, 0, pointerState.lastX, pointerState.lastY, {}});
+      return;
+    case PadButton::Up: key.key = vk::kUp; break;
+    case PadButton::Down: key.key = vk::kDown; break;
+    case PadButton::Left: key.key = vk::kLeft; break;
+    case PadButton::Right: key.key = vk::kRight; break;
+    case PadButton::Start: key.key = vk::kF1; break;
+    case PadButton::LeftShoulder: key.key = vk::kPageUp; break;
+    case PadButton::RightShoulder:
+      // Tab is the typing game's while it runs: the shoulder gives it none.
+      if (waitState.typingGameRunning && !HoldsGame()) return;
+      key.key = vk::kTab;
+      break;
+    default: return;
+  }
+  HandleEvent(key);
+}
+
 bool TakeEvent(const InputEvent& e) {
+  if (e.type == EventType::PadButton) {
+    PadButtonPressed(e.key);
+    return true;
+  }
   if (player.historyOpen) return HistoryEvent(e);
   if (player.menuOpen) return MenuEvent(e);
   // The wheel and Page Up / Page Down are never the game's.
