@@ -56,6 +56,11 @@ void Step(int& value, int direction, int step, int high) { value = std::clamp(va
 
 }  // namespace
 
+std::string MenuRowText(MenuItem item, const PlayerSettings& s, const MenuView& view) {
+  const std::string value = Shown(item, s, view);
+  return value.empty() ? std::string(Label(item)) : std::string(Label(item)) + "　"_sj + value;
+}
+
 const char* MenuItemKey(MenuItem item) {
   switch (item) {
     case MenuItem::Skip: return "skip";

@@ -40,6 +40,7 @@ const char* UsageText() {
          "  wheel up, Page Up  text history (wheel, arrows, Page Up/Down scroll; click, Esc return)\n"
          "  Tab                skip (read text only, or all text, as the settings say)\n"
          "  A                  auto-advance on or off\n"
+         "  V                  self-voicing on or off (through speech-dispatcher)\n"
          "  F1                 player menu: history, skip, auto, volumes, full screen, scaling ...\n"
          "  Shift+F1           back-screen view of a plain game (an author's aid)\n"
          "  F12                save the game screen as a PNG file\n"
