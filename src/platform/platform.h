@@ -64,7 +64,12 @@ enum class EventType {
   Drop,             // text: the host path (UTF-8) of a file or folder
                     // dropped on the window
   Wheel,            // y: the mouse wheel turned, +1 a notch up, -1 down
+  PadButton,        // key: a gamepad's button went down (PadButton below)
 };
+
+// The buttons of a gamepad (a game controller of the usual layout), by
+// their place: A the bottom face button, B the right one.
+enum class PadButton { A = 1, B, Up, Down, Left, Right, Start, LeftShoulder, RightShoulder };
 
 struct InputEvent {
   EventType type = EventType::KeyDown;

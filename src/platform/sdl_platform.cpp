@@ -103,11 +103,14 @@ class SdlPlatform final : public Platform {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
+    // Gamepads may be plugged in at any time: each one added is opened.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     postedType_ = SDL_RegisterEvents(1);
     wakeEvent_ = SDL_RegisterEvents(1);
   }
   ~SdlPlatform() override {
     if (noticeTimer_) SDL_RemoveTimer(noticeTimer_);
+    for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
     StopSignalWatcher();
     CloseDisplay();
     audio_.reset();
@@ -420,6 +423,25 @@ class SdlPlatform final : public Platform {
         out = {EventType::Drop, 0, 0, 0, e.drop.file ? e.drop.file : ""};
         SDL_free(e.drop.file);
         return true;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_IsGameController(e.cdevice.which)) {
+          if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+        }
+        return false;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        for (auto it = pads_.begin(); it != pads_.end(); ++it)
+          if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+            SDL_GameControllerClose(*it);
+            pads_.erase(it);
+            break;
+          }
+        return false;
+      case SDL_CONTROLLERBUTTONDOWN: {
+        const int button = PadButtonOf(e.cbutton.button);
+        if (button == 0) return false;
+        out = {EventType::PadButton, button, 0, 0, {}};
+        return true;
+      }
       case SDL_MOUSEWHEEL: {
         const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
         if (notches == 0) return false;
@@ -457,6 +479,21 @@ class SdlPlatform final : public Platform {
     watcher_.join();
     close(stopPipe_[0]);
     close(stopPipe_[1]);
+  }
+
+  static int PadButtonOf(Uint8 button) {
+    switch (button) {
+      case SDL_CONTROLLER_BUTTON_A: return static_cast<int>(PadButton::A);
+      case SDL_CONTROLLER_BUTTON_B: return static_cast<int>(PadButton::B);
+      case SDL_CONTROLLER_BUTTON_DPAD_UP: return static_cast<int>(PadButton::Up);
+      case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return static_cast<int>(PadButton::Down);
+      case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return static_cast<int>(PadButton::Left);
+      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return static_cast<int>(PadButton::Right);
+      case SDL_CONTROLLER_BUTTON_START: return static_cast<int>(PadButton::Start);
+      case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return static_cast<int>(PadButton::LeftShoulder);
+      case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return static_cast<int>(PadButton::RightShoulder);
+      default: return 0;
+    }
   }
 
   static int Clamp(int v, int limit) { return v < 0 ? 0 : (v >= limit ? limit - 1 : v); }
@@ -665,6 +702,7 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<SdlAudioOutput> audio_;
   bool audioTried_ = false;
   bool smooth_ = false;
+  std::vector<SDL_GameController*> pads_;
   static constexpr int kNoticeMs = 2500;
   std::int64_t noticeUntil_ = 0;  // ElapsedMs at which the notice goes; 0: none
   SDL_TimerID noticeTimer_ = 0;

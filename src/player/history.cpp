@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "base/sjis_literal.h"
+#include "player/player_text.h"
 #include "platform/platform.h"
 #include "platform/text_renderer.h"
 #include "base/fixed_text.h"
@@ -29,7 +29,7 @@ FontHandle FontFor(const std::string& face, int size) {
   auto [it, added] = fonts.try_emplace({face, size}, kNoFont);
   if (added) {
     it->second = CreateFont(face, size);
-    if (it->second == kNoFont) it->second = CreateFont("ＭＳ Ｐゴシック"_sj, size);
+    if (it->second == kNoFont) it->second = CreateFont(Sj("ＭＳ Ｐゴシック"), size);
   }
   return it->second;
 }
@@ -112,10 +112,10 @@ void DrawHistoryPage(std::uint8_t* rgb, const TextHistory& history, std::size_t 
              FramePixel(run.r, run.g, run.b));
   // The header: which page of how many, and how to move and leave.
   FillFrameRect(rgb, 0, 0, kScreenWidth, 20, 0, 0, 64);
-  const std::string where = std::string("テキスト履歴 "_sj) + std::to_string(history.Size() - back) + " / " +
+  const std::string where = std::string(Sj("テキスト履歴 ")) + std::to_string(history.Size() - back) + " / " +
                             std::to_string(history.Size());
   DrawPlayerText(rgb, 6, 2, where, 255, 255, 255);
-  DrawPlayerText(rgb, 250, 2, "ホイール・↑↓：前後  クリック・Esc：戻る"_sj, 200, 200, 200);
+  DrawPlayerText(rgb, 250, 2, Sj("ホイール・↑↓：前後  クリック・Esc：戻る"), 200, 200, 200);
 }
 
 }  // namespace kb

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/sjis_literal.h"
+#include "player/player_text.h"
 #include "platform/platform.h"
 #include "player/history.h"
 
@@ -13,40 +13,40 @@ constexpr int kPanelX = 110, kPanelY = 36, kPanelW = 420;
 constexpr int kRowsY = kPanelY + 34, kRowH = 26;
 constexpr int kValueX = kPanelX + 250;
 
-const char* Label(MenuItem item) {
+const std::string& Label(MenuItem item) {
   switch (item) {
-    case MenuItem::History: return "テキスト履歴"_sj;
-    case MenuItem::Skip: return "スキップ"_sj;
-    case MenuItem::Auto: return "オート"_sj;
-    case MenuItem::AutoDelay: return "オートの待ち時間"_sj;
-    case MenuItem::MusicVolume: return "音楽の音量"_sj;
-    case MenuItem::SoundVolume: return "効果音の音量"_sj;
-    case MenuItem::MovieVolume: return "ムービーの音量"_sj;
-    case MenuItem::Mute: return "消音"_sj;
-    case MenuItem::FullScreen: return "全画面"_sj;
-    case MenuItem::Scaling: return "拡大の仕方"_sj;
-    case MenuItem::Speech: return "読み上げ"_sj;
-    case MenuItem::Keys: return "キー一覧"_sj;
-    case MenuItem::Close: return "閉じる"_sj;
+    case MenuItem::History: return Sj("テキスト履歴");
+    case MenuItem::Skip: return Sj("スキップ");
+    case MenuItem::Auto: return Sj("オート");
+    case MenuItem::AutoDelay: return Sj("オートの待ち時間");
+    case MenuItem::MusicVolume: return Sj("音楽の音量");
+    case MenuItem::SoundVolume: return Sj("効果音の音量");
+    case MenuItem::MovieVolume: return Sj("ムービーの音量");
+    case MenuItem::Mute: return Sj("消音");
+    case MenuItem::FullScreen: return Sj("全画面");
+    case MenuItem::Scaling: return Sj("拡大の仕方");
+    case MenuItem::Speech: return Sj("読み上げ");
+    case MenuItem::Keys: return Sj("キー一覧");
+    case MenuItem::Close: return Sj("閉じる");
   }
-  return "";
+  return Sj("");
 }
 
-std::string OnOff(bool on) { return on ? "オン"_sj : "オフ"_sj; }
+std::string OnOff(bool on) { return on ? Sj("オン") : Sj("オフ"); }
 
 // The value as the menu shows it (CP932).
 std::string Shown(MenuItem item, const PlayerSettings& s, const MenuView& view) {
   switch (item) {
-    case MenuItem::Skip: return s.skip == SkipMode::All ? "すべて"_sj : "既読のみ"_sj;
+    case MenuItem::Skip: return s.skip == SkipMode::All ? Sj("すべて") : Sj("既読のみ");
     case MenuItem::Auto: return OnOff(view.autoOn);
     case MenuItem::AutoDelay:
-      return std::to_string(s.autoDelayMs / 1000) + "." + std::to_string(s.autoDelayMs / 100 % 10) + "秒"_sj;
+      return std::to_string(s.autoDelayMs / 1000) + "." + std::to_string(s.autoDelayMs / 100 % 10) + Sj("秒");
     case MenuItem::MusicVolume: return std::to_string(s.musicVolume);
     case MenuItem::SoundVolume: return std::to_string(s.soundVolume);
     case MenuItem::MovieVolume: return std::to_string(s.movieVolume);
     case MenuItem::Mute: return OnOff(s.mute);
     case MenuItem::FullScreen: return OnOff(view.fullScreen);
-    case MenuItem::Scaling: return s.scaling == Scaling::Smooth ? "なめらか"_sj : "くっきり"_sj;
+    case MenuItem::Scaling: return s.scaling == Scaling::Smooth ? Sj("なめらか") : Sj("くっきり");
     case MenuItem::Speech: return OnOff(s.speech);
     default: return "";
   }
@@ -55,6 +55,11 @@ std::string Shown(MenuItem item, const PlayerSettings& s, const MenuView& view) 
 void Step(int& value, int direction, int step, int high) { value = std::clamp(value + direction * step, 0, high); }
 
 }  // namespace
+
+std::string MenuRowText(MenuItem item, const PlayerSettings& s, const MenuView& view) {
+  const std::string value = Shown(item, s, view);
+  return value.empty() ? Label(item) : Label(item) + Sj("　") + value;
+}
 
 const char* MenuItemKey(MenuItem item) {
   switch (item) {
@@ -110,20 +115,20 @@ int MenuRowAt(int x, int y, bool& rightHalf) {
 
 const std::vector<std::string>& PlayerKeyList() {
   static const std::vector<std::string> keys = {
-      "Enter・Space・クリック\t文章を進める（ゲームの操作）"_sj,
-      "Ctrl\t文章の枠を隠す（ゲームの操作）"_sj,
-      "Esc\tゲームを終える（ゲームの操作）"_sj,
-      "ホイール上・Page Up\tテキスト履歴"_sj,
-      "Tab\tスキップ"_sj,
-      "A\tオート"_sj,
-      "V\t読み上げ"_sj,
-      "F1\tこのメニュー"_sj,
-      "Shift+F1\t裏画面の表示（作者用）"_sj,
-      "F12\t画面を保存"_sj,
-      "Alt+Enter\t全画面"_sj,
-      "パッド A / B\tEnter / 右ボタン"_sj,
-      "パッド 十字 / Start\t矢印 / このメニュー"_sj,
-      "パッド LB / RB\tテキスト履歴 / スキップ"_sj,
+      Sj("Enter・Space・クリック\t文章を進める（ゲームの操作）"),
+      Sj("Ctrl\t文章の枠を隠す（ゲームの操作）"),
+      Sj("Esc\tゲームを終える（ゲームの操作）"),
+      Sj("ホイール上・Page Up\tテキスト履歴"),
+      Sj("Tab\tスキップ"),
+      Sj("A\tオート"),
+      Sj("V\t読み上げ"),
+      Sj("F1\tこのメニュー"),
+      Sj("Shift+F1\t裏画面の表示（作者用）"),
+      Sj("F12\t画面を保存"),
+      Sj("Alt+Enter\t全画面"),
+      Sj("パッド A / B\tEnter / 右ボタン"),
+      Sj("パッド 十字 / Start\t矢印 / このメニュー"),
+      Sj("パッド LB / RB\tテキスト履歴 / スキップ"),
   };
   return keys;
 }
@@ -135,7 +140,7 @@ void DrawMenu(std::uint8_t* rgb, const PlayerSettings& s, const MenuView& view) 
   const int panelX = view.keysShown ? 40 : kPanelX, panelW = view.keysShown ? 560 : kPanelW;
   FillFrameRect(rgb, panelX, kPanelY, panelW, 34 + rows * kRowH + 28, 16, 16, 48);
   FillFrameRect(rgb, panelX, kPanelY, panelW, 26, 40, 40, 110);
-  DrawPlayerText(rgb, panelX + 12, kPanelY + 5, view.keysShown ? "キー一覧"_sj : "メニュー"_sj, 255, 255, 255);
+  DrawPlayerText(rgb, panelX + 12, kPanelY + 5, view.keysShown ? Sj("キー一覧") : Sj("メニュー"), 255, 255, 255);
   const int footY = kRowsY + rows * kRowH + 6;
   if (view.keysShown) {
     int y = kRowsY;
@@ -145,7 +150,7 @@ void DrawMenu(std::uint8_t* rgb, const PlayerSettings& s, const MenuView& view) 
       DrawPlayerText(rgb, panelX + 240, y + 4, line.substr(tab + 1), 230, 230, 230);
       y += kRowH;
     }
-    DrawPlayerText(rgb, panelX + 16, footY, "クリック・Esc：戻る"_sj, 170, 170, 170);
+    DrawPlayerText(rgb, panelX + 16, footY, Sj("クリック・Esc：戻る"), 170, 170, 170);
     return;
   }
   for (int i = 0; i < kMenuItems; ++i) {
@@ -156,12 +161,12 @@ void DrawMenu(std::uint8_t* rgb, const PlayerSettings& s, const MenuView& view) 
     DrawPlayerText(rgb, kPanelX + 16, y + 4, Label(item), 255, 255, 255);
     const std::string value = Shown(item, s, view);
     if (!value.empty()) {
-      DrawPlayerText(rgb, kValueX, y + 4, "←"_sj, 150, 150, 200);
+      DrawPlayerText(rgb, kValueX, y + 4, Sj("←"), 150, 150, 200);
       DrawPlayerText(rgb, kValueX + 30, y + 4, value, 255, 255, 160);
-      DrawPlayerText(rgb, kValueX + 130, y + 4, "→"_sj, 150, 150, 200);
+      DrawPlayerText(rgb, kValueX + 130, y + 4, Sj("→"), 150, 150, 200);
     }
   }
-  DrawPlayerText(rgb, kPanelX + 16, footY, "↑↓：選ぶ  ←→・Enter：変える  Esc・F1：閉じる"_sj, 170, 170, 170);
+  DrawPlayerText(rgb, kPanelX + 16, footY, Sj("↑↓：選ぶ  ←→・Enter：変える  Esc・F1：閉じる"), 170, 170, 170);
 }
 
 }  // namespace kb

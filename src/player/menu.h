@@ -44,6 +44,9 @@ std::string MenuItemValue(MenuItem item, const PlayerSettings& s, const MenuView
 // auto-advance delay by 250 ms, within their ranges.
 void StepMenuItem(MenuItem item, int direction, PlayerSettings& s);
 
+// A row as it reads aloud: its label and value (CP932).
+std::string MenuRowText(MenuItem item, const PlayerSettings& s, const MenuView& view);
+
 // The row under a game-screen point, or -1; `rightHalf` tells which half
 // of the row was hit.
 int MenuRowAt(int x, int y, bool& rightHalf);

@@ -10,13 +10,16 @@
 #include "media/movie.h"
 #include "platform/mixer.h"
 #include "platform/overlay.h"
+#include "platform/cp932.h"
 #include "platform/platform.h"
+#include "platform/speech.h"
 #include "platform/trace.h"
 #include "platform/files.h"
 #include "player/history.h"
 #include "player/menu.h"
 #include "player/seen_lines.h"
 #include "script/call_stack.h"
+#include "script/choices.h"
 #include "script/scenario_store.h"
 #include "shell/player_hooks.h"
 #include "shell/frame_step.h"
@@ -120,6 +123,9 @@ struct PlayerState {
   bool seenRead = false;  // the seen lines were read from the data folder
   bool menuOpen = false;
   MenuView menu;
+  std::uint64_t pageChanges = 0;   // text written into the history
+  std::uint64_t pageSpoken = 0;    // pageChanges when the page was last spoken
+  int choiceSpoken = 0;            // the answer last spoken, 0 none
   bool autoOn = false;
   bool autoArmed = false;   // a page's click wait is being timed
   std::uint32_t autoDue = 0;  // game clock at which it ends
@@ -232,6 +238,7 @@ void LogNewPage(bool screenText) {
     frame.height = dialogueBox.h;
   }
   player.history.NewPage(frame);
+  ++player.pageChanges;
 }
 
 void LogText(int x, int y, std::string_view cp932) {
@@ -245,6 +252,50 @@ void LogText(int x, int y, std::string_view cp932) {
   run.g = textStyle.colour.g;
   run.b = textStyle.colour.b;
   player.history.AddRun(run);
+  ++player.pageChanges;
+}
+
+// --- self-voicing -------------------------------------------------------------
+
+// Speaks CP932 text in its language: Japanese unless it is all ASCII.
+void Say(std::string_view cp932) {
+  if (!CurrentSettings().speech || cp932.empty()) return;
+  bool ascii = true;
+  for (unsigned char c : cp932) ascii = ascii && c < 0x80;
+  const char* language = ascii ? "en" : "ja";
+  const std::string text = Cp932ToUtf8(cp932);
+  Trace("speech", {TraceField::Utf8("op", "say"), TraceField::Utf8("lang", language), TraceField::Utf8("text", text)});
+  Speak(text, language);
+}
+
+void SetSpeech(bool on, const char* why) {
+  if (CurrentSettings().speech == on) return;
+  PlayerSettings s = CurrentSettings();
+  s.speech = on;
+  ChangeSettings(s);
+  Trace("speech", {TraceField::Utf8("op", on ? "on" : "off"), TraceField::Utf8("why", why)});
+  if (!on) StopSpeaking();
+  // What is on the screen now is spoken at once.
+  player.pageSpoken = 0;
+  player.choiceSpoken = 0;
+}
+
+// After each frame step: a page is spoken once it is complete (its click
+// wait or a choice holds it), an answer when it is highlighted.
+void Voice() {
+  if (!CurrentSettings().speech) return;
+  const WaitState& w = waitState;
+  const bool revealing = w.charByCharRunning && !w.charByCharPageWait;
+  if ((w.clickWait || w.charByCharPageWait || w.choiceActive) && !revealing &&
+      player.pageSpoken != player.pageChanges) {
+    player.pageSpoken = player.pageChanges;
+    if (const HistoryPage* page = player.history.Newest()) Say(page->Text());
+  }
+  const int answer = w.choiceActive ? HighlightedAnswer() : 0;
+  if (answer != player.choiceSpoken) {
+    player.choiceSpoken = answer;
+    if (answer > 0) Say(ChoiceAnswerText(answer));
+  }
 }
 
 // --- skip ------------------------------------------------------------------------
@@ -363,9 +414,14 @@ void AfterStep() {
   if (HoldsGame()) return;
   Skip();
   AutoAdvance();
+  Voice();
 }
 
 // --- the player menu ------------------------------------------------------------
+
+void SayMenuRow() {
+  Say(MenuRowText(static_cast<MenuItem>(player.menu.highlighted), CurrentSettings(), player.menu));
+}
 
 void OpenMenu() {
   player.menuOpen = true;
@@ -375,6 +431,7 @@ void OpenMenu() {
   player.menu.fullScreen = GetPlatform().FullScreen();
   UpdateClock();
   Trace("menu", {TraceField::Utf8("op", "open")});
+  SayMenuRow();
   GetPlatform().PresentOverlayChange();
 }
 
@@ -404,6 +461,7 @@ void ChangeItem(MenuItem item, int direction) {
       if (direction == 0) CloseMenu();
       return;
     case MenuItem::Auto: SetAuto(!player.autoOn, "menu"); break;
+    case MenuItem::Speech: SetSpeech(!CurrentSettings().speech, "menu"); break;
     case MenuItem::FullScreen: GetPlatform().SetFullScreen(!GetPlatform().FullScreen()); break;
     default: {
       PlayerSettings s = CurrentSettings();
@@ -418,11 +476,13 @@ void ChangeItem(MenuItem item, int direction) {
   if (const char* key = MenuItemKey(item); *key)
     Trace("menu", {TraceField::Utf8("op", "set"), TraceField::Utf8("key", key),
                    TraceField::Utf8("value", MenuItemValue(item, CurrentSettings(), player.menu))});
+  SayMenuRow();
   GetPlatform().PresentOverlayChange();
 }
 
 void MoveHighlight(int by) {
   player.menu.highlighted = (player.menu.highlighted + by + kMenuItems) % kMenuItems;
+  SayMenuRow();
   GetPlatform().PresentOverlayChange();
 }
 
@@ -492,7 +552,38 @@ bool MenuEvent(const InputEvent& e) {
 
 // --- events ----------------------------------------------------------------------
 
+// A gamepad's button stands for a key or the right button: A is Enter, B
+// the right button, the d-pad the arrows, Start the player menu, the
+// shoulders the history and skip.  What it stands for then goes where that
+// key would.
+void PadButtonPressed(int button) {
+  InputEvent key{EventType::KeyDown, 0, 0, 0, {}};
+  switch (static_cast<PadButton>(button)) {
+    case PadButton::A: key.key = vk::kReturn; break;
+    case PadButton::B:
+      HandleEvent(InputEvent{EventType::RightButtonDown, 0, pointerState.lastX, pointerState.lastY, {}});
+      return;
+    case PadButton::Up: key.key = vk::kUp; break;
+    case PadButton::Down: key.key = vk::kDown; break;
+    case PadButton::Left: key.key = vk::kLeft; break;
+    case PadButton::Right: key.key = vk::kRight; break;
+    case PadButton::Start: key.key = vk::kF1; break;
+    case PadButton::LeftShoulder: key.key = vk::kPageUp; break;
+    case PadButton::RightShoulder:
+      // Tab is the typing game's while it runs: the shoulder gives it none.
+      if (waitState.typingGameRunning && !HoldsGame()) return;
+      key.key = vk::kTab;
+      break;
+    default: return;
+  }
+  HandleEvent(key);
+}
+
 bool TakeEvent(const InputEvent& e) {
+  if (e.type == EventType::PadButton) {
+    PadButtonPressed(e.key);
+    return true;
+  }
   if (player.historyOpen) return HistoryEvent(e);
   if (player.menuOpen) return MenuEvent(e);
   // The wheel and Page Up / Page Down are never the game's.
@@ -518,6 +609,12 @@ bool TakeEvent(const InputEvent& e) {
   }
   // A: auto-advance on or off (a letter types only in the typing game and
   // the input box).
+  // V: self-voicing on or off.
+  if (e.key == 'V' && !waitState.typingGameRunning) {
+    SetSpeech(!CurrentSettings().speech, "key");
+    Voice();
+    return true;
+  }
   if (e.key == 'A' && !waitState.typingGameRunning) {
     SetAuto(!player.autoOn, "key");
     AutoAdvance();  // a page already waiting is timed from now
@@ -555,6 +652,7 @@ void StartPlayer(const RunOptions& options) {
 }
 
 void EndPlayer() {
+  EndSpeech();
   SetScreenOverlay(nullptr);
   playerHooks = PlayerHooks{};
   textLog = TextLogHooks{};

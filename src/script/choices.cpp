@@ -45,6 +45,9 @@ void RecreateChoiceFont() {
   if (w.font == kNoFont) w.font = CreateFont(kChoiceFallbackFace, kChoiceFontHeight);
 }
 
+// The answers of the open text choice as they are shown.
+std::array<FixedText<256>, kMaxAnswers> answerTexts;
+
 // Draws the answer lines after the command into choiceText and measures
 // the widest.
 void DrawAnswers(int commandLine) {
@@ -55,6 +58,7 @@ void DrawAnswers(int commandLine) {
   for (int k = 0; k < w.count; ++k) {
     WorkingText answer;
     ExpandTextReferences(LineAt(commandLine + 1 + k), NumberStyle::Plain, answer);
+    answerTexts[static_cast<std::size_t>(k)] = FixedText<256>(answer.view());
     const Point p = AnswerPosition(k);
     DrawText(TargetOf(text), w.font, p.x, p.y, answer.view(), colour);
     w.widest = std::max(w.widest, MeasureText(w.font, answer.view()).width);
@@ -314,6 +318,11 @@ void ComposeTextChoice(Surface& back, int translucency) {
 
   CopyRectClipped(back, w.x, w.y, SurfaceOf(SurfaceId::choiceText), Rect{0, 0, w.width, w.height}, true);
   if (w.inDialogueBox) CopyAll(back, SurfaceOf(SurfaceId::dialogueFrame), true);
+}
+
+std::string_view ChoiceAnswerText(int n) {
+  if (n < 1 || n > choiceWindow.count || n > kMaxAnswers) return {};
+  return answerTexts[static_cast<std::size_t>(n - 1)].view();
 }
 
 }  // namespace kb

@@ -120,6 +120,8 @@ int ChooseAnswer();
 // picture, disarming the timer and ChooseAnswer.
 void InstallChoiceInput();
 int ChoiceAnswerCount();  // answers of the open text choice
+// The text of answer n (from 1) of the open text choice, as it is shown.
+std::string_view ChoiceAnswerText(int n);
 int HighlightedAnswer();  // 0 for none (-1: a picture choice's pointer on no answer)
 void SetHighlightedAnswer(int n);
 void HideHoverPicture();

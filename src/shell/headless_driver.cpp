@@ -91,6 +91,18 @@ int KeyCode(std::string name) {
   return 0;
 }
 
+int PadButtonCode(const std::string& name) {
+  static constexpr struct {
+    const char* name;
+    PadButton button;
+  } kButtons[] = {{"A", PadButton::A},       {"B", PadButton::B},         {"UP", PadButton::Up},
+                  {"DOWN", PadButton::Down}, {"LEFT", PadButton::Left},   {"RIGHT", PadButton::Right},
+                  {"START", PadButton::Start}, {"LB", PadButton::LeftShoulder}, {"RB", PadButton::RightShoulder}};
+  for (const auto& b : kButtons)
+    if (name == b.name) return static_cast<int>(b.button);
+  return 0;
+}
+
 // A playing movie holds the interpreter as a wait does: its frames come
 // as the clock moves.
 bool LineCanRun() { return waitState.LineCanRun() && !MoviePlaying() && !PlayerHoldsGame(); }
@@ -197,6 +209,9 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptCommand>& comma
       c.a = KeyCode(shift ? c.argument.substr(6) : c.argument);
       c.b = shift ? 1 : 0;
       if (c.a == 0) return fail("unknown key");
+    } else if (c.verb == "pad") {
+      c.a = PadButtonCode(c.argument);
+      if (c.a == 0) return fail("unknown gamepad button");
     } else if (c.verb == "wheel") {
       if (c.argument != "up" && c.argument != "down") return fail("needs up or down");
       c.a = c.argument == "up" ? 1 : -1;
@@ -279,6 +294,8 @@ int RunHeadlessScript(const RunOptions& options) {
       DispatchEvents();
     } else if (c.verb == "wheel")
       Push(EventType::Wheel, 0, 0, c.a);
+    else if (c.verb == "pad")
+      Push(EventType::PadButton, c.a);
     else if (c.verb == "text") {
       Headless().PushEvent(InputEvent{EventType::TextInput, 0, 0, 0, c.argument});
       Push(EventType::KeyDown, vk::kReturn);

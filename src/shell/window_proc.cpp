@@ -247,7 +247,8 @@ void HandleEvent(const InputEvent& event) {
     case EventType::TextInput: break;  // only the text-input box takes text
     case EventType::Exposed: break;    // marked above: the screen is composed again
     case EventType::Drop: break;       // a dropped file is not the game's
-    case EventType::Wheel: break;      // the player's (player/), never the game's
+    case EventType::Wheel:             // the player's (player/), never the game's
+    case EventType::PadButton: break;
   }
 }
 

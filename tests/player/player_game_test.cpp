@@ -81,3 +81,30 @@ TEST(PlayerSettingsFile, ABrokenFileWarnsOnceAndPlaysAtTheDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game that writes a saved game after a page and a timed wait.
+std::string SavedGameAfter(const std::string& script, const std::vector<std::string>& args = {}) {
+  kbtest::TempFolder game;
+  kbtest::WritePackedGame(game, "＃変数宣言\n数\n\n数＝3\n＃セリフ\n一\n\n＃時間待ち\n300\n＃セーブ\ns.dat\n"
+                                "＃選択\nはい\n\n＃1\n＃＃＃＃\n");
+  const kbtest::RunResult run = kbtest::RunHeadless(game.path(), script, args);
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  EXPECT_TRUE(run.Events("error").empty());
+  return game.Exists("s.dat") ? game.ReadBytes("s.dat") : std::string("(none)");
+}
+
+TEST(PlayerLayer, NothingOfItReachesASavedGame) {
+  const std::string plain = SavedGameAfter("wait\nclick 1 1\nadvance 400\nwait\n");
+  ASSERT_NE(plain, "(none)");
+  kbtest::TempFolder files("kbsettings");
+  files.WriteBytes("settings.ini", "music_volume = 10\nspeech = off\nskip = all\n");
+  const std::string used = SavedGameAfter(
+      "wait\nwheel up\nkey ESC\nkey F1\nkey DOWN\nkey DOWN\nkey ENTER\nkey ESC\nkey A\nkey TAB\nwait\nadvance 20\n"
+      "wheel up\nadvance 100\nkey ESC\nadvance 400\nwait\n",
+      {"--settings", files.path() + "/settings.ini"});
+  EXPECT_EQ(used, plain);
+}
+
+}  // namespace

@@ -57,11 +57,13 @@ class WindowedDemo {
       if (e.ev == ev && (op.empty() || e.Text("op") == op)) out.push_back(e);
     return out;
   }
-  // Up to 30 s for n events, with `poke` before each look.
+  // Up to 30 s for n events, with `poke` at the start and again every 5 s
+  // while they are missing (a key pressed before the window was mapped is
+  // lost; a key the game took is never pressed twice by a slow game).
   bool WaitFor(const std::string& ev, const std::string& op, std::size_t n,
                const std::function<void()>& poke = {}) const {
     for (int i = 0; i < 300; ++i) {
-      if (poke) poke();
+      if (poke && i % 50 == 0 && Events(ev, op).size() < n) poke();
       if (Events(ev, op).size() >= n) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -105,9 +107,8 @@ TEST(PlayerWindow, TheDemoWithHistorySkipAutoAndTheMenu) {
   ASSERT_TRUE(run.WaitFor("history", "close", 1, [&] { run.X("key Escape"); })) << run.Log();
   ASSERT_TRUE(run.WaitFor("auto", "off", 1, [&] { run.X("key a"); })) << run.Log();
   // Skip runs to the first choice and stops there.
-  ASSERT_TRUE(run.WaitFor("skip", "off", 1, [&] {
-    if (run.Events("skip", "on").empty()) run.X("key Tab");
-  })) << run.Log();
+  ASSERT_TRUE(run.WaitFor("skip", "on", 1, [&] { run.X("key Tab"); })) << run.Log();
+  ASSERT_TRUE(run.WaitFor("skip", "off", 1)) << run.Log();
   EXPECT_EQ(run.Events("skip", "off")[0].Text("why"), "choice");
   // F12 over the menu saves the game's picture alone: the same as after the
   // menu has closed.
