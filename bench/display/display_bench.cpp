@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/wait_state.h"
 #include "display/bmp_decoder.h"
 #include "display/compose.h"
 #include "display/layers.h"
@@ -22,7 +23,6 @@
 #include "platform/headless_platform.h"
 #include "platform/platform.h"
 #include "script/choices.h"
-#include "shell/wait_state.h"
 #include "text/message_window.h"
 
 namespace kb {

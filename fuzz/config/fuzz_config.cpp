@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "core/game_config.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "platform/platform.h"
 #include "shell/config.h"
-#include "shell/game_config.h"
 #include "shell/startup.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "base/fixed_text.h"
 #include "base/sjis_literal.h"
+#include "core/wait_state.h"
 #include "display/transitions.h"
 #include "platform/headless_platform.h"
 #include "platform/platform.h"
-#include "shell/wait_state.h"
 #include "vars/expression.h"
 #include "vars/variables.h"
 

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "base/sjis_literal.h"
+#include "core/error_reporter.h"
+#include "core/wait_state.h"
 #include "platform/headless_platform.h"
 #include "platform/platform.h"
-#include "script/error_reporter.h"
-#include "shell/wait_state.h"
 #include "vars/expression.h"
 #include "vars/references.h"
 #include "vars/variables.h"

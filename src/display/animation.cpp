@@ -3,6 +3,10 @@
 #include <string_view>
 
 #include "base/sjis_literal.h"
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/sjis.h"
+#include "core/wait_state.h"
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/picture_loader.h"
@@ -12,10 +16,6 @@
 #include "display/transitions.h"
 #include "platform/crt.h"
 #include "platform/platform.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "script/sjis.h"
-#include "shell/wait_state.h"
 #include "text/text_output.h"
 #include "vars/references.h"
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/wait_state.h"
 #include "display/blend.h"
 #include "display/picture_loader.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
 #include "script/choices.h"
-#include "shell/wait_state.h"
 #include "text/variable_display.h"
 #include "vars/text_input.h"
 

@@ -5,14 +5,14 @@
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/sjis.h"
 #include "display/animation.h"
 #include "display/compose.h"
 #include "display/picture_loader.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "script/sjis.h"
 #include "vars/references.h"
 
 namespace kb {

@@ -4,15 +4,15 @@
 #include <array>
 #include <optional>
 
+#include "core/call_stack.h"
+#include "core/packed_mode.h"
+#include "core/sjis.h"
 #include "display/bmp_decoder.h"
 #include "display/surface_set.h"
 #include "platform/files.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
-#include "script/call_stack.h"
-#include "script/sjis.h"
-#include "shell/packed_mode.h"
 
 namespace kb {
 namespace {

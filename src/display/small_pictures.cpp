@@ -4,6 +4,10 @@
 #include <string_view>
 
 #include "base/sjis_literal.h"
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/sjis.h"
+#include "core/wait_state.h"
 #include "display/animation.h"
 #include "display/compose.h"
 #include "display/layers.h"
@@ -11,10 +15,6 @@
 #include "display/surface_set.h"
 #include "platform/platform.h"
 #include "script/choices.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "script/sjis.h"
-#include "shell/wait_state.h"
 #include "shell/window_proc.h"
 #include "vars/references.h"
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "base/sjis_literal.h"
+#include "core/game_config.h"
 #include "platform/platform.h"
-#include "shell/game_config.h"
 #include "shell/shutdown.h"
 #include "text/message_window.h"
 

@@ -4,6 +4,10 @@
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/sjis.h"
+#include "core/wait_state.h"
 #include "display/animation.h"
 #include "display/blend.h"
 #include "display/compose.h"
@@ -13,10 +17,6 @@
 #include "display/surface_set.h"
 #include "display/wipe.h"
 #include "platform/platform.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "script/sjis.h"
-#include "shell/wait_state.h"
 #include "vars/references.h"
 
 namespace kb {

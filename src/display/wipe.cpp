@@ -3,15 +3,15 @@
 #include <string>
 
 #include "base/sjis_literal.h"
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/sjis.h"
+#include "core/wait_state.h"
 #include "display/compose.h"
 #include "display/picture_loader.h"
 #include "display/surface_set.h"
 #include "display/transitions.h"
 #include "platform/platform.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "script/sjis.h"
-#include "shell/wait_state.h"
 
 namespace kb {
 

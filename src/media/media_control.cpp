@@ -7,13 +7,13 @@
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
+#include "core/game_config.h"
+#include "core/sjis.h"
 #include "platform/clip_voice.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/sound_files.h"
 #include "platform/trace.h"
-#include "script/sjis.h"
-#include "shell/game_config.h"
 
 namespace kb {
 namespace {

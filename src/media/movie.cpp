@@ -4,16 +4,16 @@
 #include <string>
 
 #include "base/sjis_literal.h"
+#include "core/call_stack.h"
+#include "core/error_reporter.h"
+#include "core/packed_mode.h"
+#include "core/scenario_store.h"
+#include "core/sjis.h"
+#include "core/wait_state.h"
 #include "display/compose.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
-#include "script/call_stack.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "script/sjis.h"
-#include "shell/packed_mode.h"
-#include "shell/wait_state.h"
 
 namespace kb {
 

@@ -5,19 +5,19 @@
 #include <string>
 
 #include "base/sjis_literal.h"
+#include "core/call_stack.h"
+#include "core/error_reporter.h"
+#include "core/packed_mode.h"
+#include "core/scenario_store.h"
+#include "core/sjis.h"
+#include "core/wait_state.h"
+#include "display/layers.h"
+#include "display/picture_loader.h"
 #include "display/surface_set.h"
 #include "media/simple_sound.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
-#include "script/call_stack.h"
-#include "display/picture_loader.h"
 #include "script/choices.h"
-#include "display/layers.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "script/sjis.h"
-#include "shell/packed_mode.h"
-#include "shell/wait_state.h"
 
 namespace kb {
 

@@ -6,8 +6,8 @@
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
 #include "vars/references.h"
 #include "vars/variables.h"
 

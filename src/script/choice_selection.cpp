@@ -4,14 +4,14 @@
 #include <string>
 
 #include "base/sjis_literal.h"
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/sjis.h"
+#include "core/wait_state.h"
+#include "display/layers.h"
 #include "platform/platform.h"
 #include "script/branches.h"
 #include "script/choices.h"
-#include "display/layers.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "script/sjis.h"
-#include "shell/wait_state.h"
 #include "shell/window_proc.h"
 #include "vars/references.h"
 

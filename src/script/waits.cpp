@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "base/sjis_literal.h"
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/wait_state.h"
 #include "platform/platform.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "shell/wait_state.h"
 #include "text/text_style.h"
 #include "text/variable_display.h"
 #include "vars/references.h"

@@ -6,14 +6,14 @@
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
+#include "core/game_config.h"
+#include "core/packed_mode.h"
+#include "core/scenario_store.h"
+#include "core/sjis.h"
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/utf8_text.h"
-#include "script/scenario_store.h"
-#include "script/sjis.h"
-#include "shell/game_config.h"
-#include "shell/packed_mode.h"
 
 namespace kb {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
+#include "core/game_config.h"
+#include "core/sjis.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/text_renderer.h"
 #include "platform/trace.h"
-#include "script/sjis.h"
-#include "shell/game_config.h"
 
 namespace kb {
 

@@ -7,20 +7,20 @@
 #include <sstream>
 #include <vector>
 
+#include "core/wait_state.h"
 #include "display/surface_set.h"
 #include "media/movie.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "platform/image_file.h"
 #include "platform/platform.h"
-#include "platform/cp932.h"
-#include "platform/files.h"
 #include "shell/author_loop.h"
 #include "shell/frame_step.h"
 #include "shell/main_loop.h"
 #include "shell/player_hooks.h"
 #include "shell/shell_state.h"
 #include "shell/shutdown.h"
-#include "shell/wait_state.h"
 #include "shell/window_proc.h"
 
 namespace kb {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/wait_state.h"
 #include "media/movie.h"
 #include "platform/platform.h"
 #include "shell/author_loop.h"
@@ -9,7 +10,6 @@
 #include "shell/headless_driver.h"
 #include "shell/player_hooks.h"
 #include "shell/shell_state.h"
-#include "shell/wait_state.h"
 #include "shell/window_proc.h"
 
 namespace kb {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/format.h"
+#include "core/sjis.h"
 #include "display/surface_set.h"
 #include "media/movie.h"
 #include "media/sound.h"
@@ -12,7 +13,6 @@
 #include "platform/text_renderer.h"
 #include "platform/trace.h"
 #include "script/choices.h"
-#include "script/sjis.h"
 #include "shell/font_folder.h"
 #include "shell/shell_state.h"
 #include "text/text_style.h"

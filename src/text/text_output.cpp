@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "base/sjis_literal.h"
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/sjis.h"
+#include "core/wait_state.h"
 #include "display/compose.h"
 #include "display/surface_set.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "script/sjis.h"
-#include "shell/wait_state.h"
 #include "text/message_window.h"
 #include "text/text_style.h"
 #include "vars/references.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/sjis_literal.h"
-#include "script/sjis.h"
-#include "shell/game_config.h"
+#include "core/game_config.h"
+#include "core/sjis.h"
 
 namespace kb {
 

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "base/sjis_literal.h"
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/sjis.h"
 #include "display/blend.h"
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "script/sjis.h"
 #include "text/message_window.h"
 #include "vars/references.h"
 

@@ -5,6 +5,12 @@
 #include <string>
 
 #include "base/sjis_literal.h"
+#include "core/call_stack.h"
+#include "core/error_reporter.h"
+#include "core/game_config.h"
+#include "core/packed_mode.h"
+#include "core/sjis.h"
+#include "core/wait_state.h"
 #include "display/blend.h"
 #include "display/compose.h"
 #include "display/layers.h"
@@ -14,12 +20,6 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
-#include "script/call_stack.h"
-#include "script/error_reporter.h"
-#include "script/sjis.h"
-#include "shell/game_config.h"
-#include "shell/packed_mode.h"
-#include "shell/wait_state.h"
 #include "text/variable_display.h"
 #include "vars/variables.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/fixed_text.h"
+#include "core/scenario_store.h"
 #include "platform/text_renderer.h"
-#include "script/scenario_store.h"
 #include "typing/typing_keys.h"
 
 namespace kb {

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "base/sjis_literal.h"
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/sjis.h"
 #include "display/compose.h"
 #include "display/surface_set.h"
 #include "platform/crt.h"
 #include "platform/platform.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "script/sjis.h"
 #include "text/variable_display.h"
 #include "vars/references.h"
 #include "vars/variables.h"

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "base/sjis_literal.h"
+#include "core/call_stack.h"
+#include "core/error_reporter.h"
+#include "core/game_config.h"
+#include "core/packed_mode.h"
+#include "core/scenario_store.h"
+#include "core/sjis.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/trace.h"
-#include "script/call_stack.h"
-#include "script/error_reporter.h"
 #include "script/labels.h"
-#include "script/scenario_store.h"
-#include "script/sjis.h"
-#include "shell/game_config.h"
-#include "shell/packed_mode.h"
 #include "text/variable_display.h"
 #include "vars/variables.h"
 

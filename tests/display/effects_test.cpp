@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/wait_state.h"
 #include "display/animation.h"
 #include "display/layers.h"
 #include "display/transitions.h"
 #include "platform/crt.h"
 #include "platform/headless_platform.h"
 #include "platform/platform.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
 #include "shell/frame_step.h"
-#include "shell/wait_state.h"
 #include "support/engine_fixture.h"
 #include "support/picture_files.h"
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/wait_state.h"
 #include "display/animation.h"
 #include "display/compose.h"
 #include "display/layers.h"
@@ -14,10 +17,7 @@
 #include "display/surface_set.h"
 #include "display/transitions.h"
 #include "display/wipe.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
 #include "script/waits.h"
-#include "shell/wait_state.h"
 #include "shell/window_proc.h"
 #include "support/engine_fixture.h"
 #include "support/picture_files.h"

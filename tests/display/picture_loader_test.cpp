@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
+#include "core/call_stack.h"
+#include "core/packed_mode.h"
 #include "display/surface_set.h"
-#include "script/call_stack.h"
-#include "shell/packed_mode.h"
 #include "support/engine_fixture.h"
 #include "support/picture_files.h"
 

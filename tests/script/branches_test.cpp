@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "script/error_reporter.h"
-#include "shell/wait_state.h"
+#include "core/error_reporter.h"
+#include "core/wait_state.h"
 #include "support/engine_fixture.h"
 #include "vars/variables.h"
 

@@ -1,13 +1,13 @@
 // Which row of the command table a line reaches, and how lines inside
 // blocks are told apart from commands.
-#include "script/command_table.h"
+#include "shell/command_table.h"
 
 #include <gtest/gtest.h>
 
 #include "base/sjis_literal.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "shell/wait_state.h"
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/wait_state.h"
 #include "support/engine_fixture.h"
 #include "text/message_window.h"
 #include "vars/variables.h"

@@ -1,14 +1,14 @@
 // The scenario loader and the checks made on a loaded scenario.
-#include "script/scenario_store.h"
+#include "core/scenario_store.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/sjis_literal.h"
-#include "script/error_reporter.h"
-#include "shell/packed_mode.h"
-#include "shell/wait_state.h"
+#include "core/error_reporter.h"
+#include "core/packed_mode.h"
+#include "core/wait_state.h"
 #include "support/engine_fixture.h"
 
 using namespace kb;

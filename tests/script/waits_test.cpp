@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/wait_state.h"
 #include "platform/platform.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "shell/wait_state.h"
 #include "support/engine_fixture.h"
 #include "support/game_fixture.h"
 #include "text/text_style.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
-#include "script/command_table.h"
+#include "shell/command_table.h"
 #include "shell/config.h"
 #include "shell/run_options.h"
 #include "support/game_fixture.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/packed_mode.h"
 #include "platform/files.h"
-#include "shell/packed_mode.h"
 #include "support/game_fixture.h"
 #include "support/picture_files.h"
 

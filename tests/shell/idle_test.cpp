@@ -3,6 +3,7 @@
 // loop learns how long it may sleep.
 #include <gtest/gtest.h>
 
+#include "core/wait_state.h"
 #include "display/animation.h"
 #include "display/compose.h"
 #include "display/layers.h"
@@ -10,7 +11,6 @@
 #include "platform/headless_platform.h"
 #include "script/choices.h"
 #include "shell/frame_step.h"
-#include "shell/wait_state.h"
 #include "shell/window_proc.h"
 #include "support/engine_fixture.h"
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "core/call_stack.h"
+#include "core/game_config.h"
+#include "core/packed_mode.h"
+#include "core/scenario_store.h"
+#include "core/wait_state.h"
 #include "display/surface_set.h"
 #include "platform/headless_platform.h"
-#include "script/call_stack.h"
-#include "script/scenario_store.h"
 #include "script/waits.h"
 #include "shell/frame_step.h"
-#include "shell/game_config.h"
-#include "shell/packed_mode.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
-#include "shell/wait_state.h"
 #include "shell/window_proc.h"
 #include "support/engine_fixture.h"
 #include "text/message_window.h"

@@ -1,8 +1,8 @@
 // The scrambled copies of packed games.
 #include <gtest/gtest.h>
 
+#include "core/packed_mode.h"
 #include "platform/files.h"
-#include "shell/packed_mode.h"
 #include "support/game_fixture.h"
 
 namespace {

@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/wait_state.h"
 #include "display/surface_set.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "platform/platform.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
 #include "shell/frame_step.h"
 #include "shell/startup.h"
-#include "shell/wait_state.h"
 
 namespace kbtest {
 

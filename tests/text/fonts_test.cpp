@@ -5,14 +5,14 @@
 
 #include <string>
 
+#include "core/error_reporter.h"
+#include "core/game_config.h"
+#include "core/scenario_store.h"
+#include "core/wait_state.h"
 #include "display/compose.h"
 #include "display/surface_set.h"
 #include "platform/text_renderer.h"
 #include "script/choices.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
-#include "shell/game_config.h"
-#include "shell/wait_state.h"
 #include "support/engine_fixture.h"
 #include "text/text_style.h"
 #include "text/variable_display.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/wait_state.h"
 #include "display/compose.h"
 #include "display/surface_set.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
 #include "shell/frame_step.h"
-#include "shell/wait_state.h"
 #include "support/engine_fixture.h"
 #include "text/text_output.h"
 #include "text/text_style.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "script/scenario_store.h"
+#include "core/scenario_store.h"
+#include "core/wait_state.h"
 #include "shell/frame_step.h"
-#include "shell/wait_state.h"
 #include "support/engine_fixture.h"
 
 using namespace kb;

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/error_reporter.h"
 #include "platform/cp932.h"
-#include "script/error_reporter.h"
 #include "support/game_fixture.h"
 #include "vars/references.h"
-#include "vars/vars_fixture.h"
 #include "vars/variables.h"
+#include "vars/vars_fixture.h"
 
 namespace {
 

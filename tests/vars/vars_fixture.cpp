@@ -1,10 +1,10 @@
 #include "vars/vars_fixture.h"
 
+#include "core/error_reporter.h"
+#include "core/scenario_store.h"
+#include "core/wait_state.h"
 #include "platform/cp932.h"
-#include "script/error_reporter.h"
-#include "script/scenario_store.h"
 #include "shell/frame_step.h"
-#include "shell/wait_state.h"
 #include "vars/variables.h"
 
 namespace kbtest {

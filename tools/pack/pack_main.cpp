@@ -32,10 +32,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/packed_mode.h"
 #include "pack/pack_report.h"
 #include "pack/pack_text.h"
 #include "pack/scenario_text.h"
-#include "shell/packed_mode.h"
 
 namespace fs = std::filesystem;
 

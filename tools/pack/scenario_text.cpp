@@ -2,8 +2,8 @@
 
 #include <cctype>
 
+#include "core/packed_mode.h"
 #include "platform/crt.h"
-#include "shell/packed_mode.h"
 
 namespace kbpack {
 namespace {

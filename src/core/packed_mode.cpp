@@ -1,4 +1,4 @@
-#include "shell/packed_mode.h"
+#include "core/packed_mode.h"
 
 #include "platform/files.h"
 

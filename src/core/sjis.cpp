@@ -1,4 +1,4 @@
-#include "script/sjis.h"
+#include "core/sjis.h"
 
 #include "platform/files.h"
 

@@ -1,19 +1,19 @@
-#include "script/scenario_store.h"
+#include "core/scenario_store.h"
 
 #include <cstring>
 #include <vector>
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
+#include "core/error_reporter.h"
+#include "core/packed_mode.h"
+#include "core/sjis.h"
+#include "core/wait_state.h"
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/utf8_text.h"
-#include "script/error_reporter.h"
-#include "script/sjis.h"
-#include "shell/packed_mode.h"
 #include "shell/shutdown.h"
-#include "shell/wait_state.h"
 
 namespace kb {
 
