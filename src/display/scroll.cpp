@@ -12,7 +12,6 @@
 #include "display/picture_loader.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
-#include "script/waits.h"
 #include "vars/references.h"
 
 namespace kb {
@@ -27,15 +26,6 @@ SurfaceId SurfaceOfLayer(LayerId layer) {
     case LayerId::foreground: return SurfaceId::foreground;
     default: return SurfaceId::picture;
   }
-}
-
-LayerId LayerOf(ScrollLayer layer) {
-  switch (layer) {
-    case ScrollLayer::Figure: return LayerId::figure;
-    case ScrollLayer::Foreground: return LayerId::foreground;
-    case ScrollLayer::Picture: break;
-  }
-  return LayerId::picture;
 }
 
 // One distance line: false (reported) when it is missing or does not
@@ -211,14 +201,14 @@ void HandleFigureScroll() { HandleScroll(LayerId::figure); }
 void HandleForegroundScroll() { HandleScroll(LayerId::foreground); }
 
 // The click that ends a scroll's click wait: the scroll stops for good.
-void StopScrollForClick(ScrollLayer layer) {
-  LayerScroll& s = ScrollOf(LayerOf(layer));
+void StopScrollForClick(LayerId layer) {
+  LayerScroll& s = ScrollOf(layer);
   s.stepX = s.stepY = 0;
-  StopScroll(LayerOf(layer));
+  StopScroll(layer);
 }
 
-void ScrollWindowPosition(ScrollLayer layer, int& x, int& y) {
-  const LayerScroll& s = ScrollOf(LayerOf(layer));
+void ScrollWindowPosition(LayerId layer, int& x, int& y) {
+  const LayerScroll& s = ScrollOf(layer);
   x = s.x;
   y = s.y;
 }

@@ -47,6 +47,12 @@ void DrawScrolledLayer(LayerId layer);
 void AdvanceScrolls();
 
 // Command handlers: "＃絵スクロール", "＃人物スクロール", "＃前景スクロール".
+// What a click that ends a scroll's click wait asks of the scrolls: the
+// scroll stops for good (not running, both steps 0, its picture released);
+// the window's place on the scroll picture.
+void StopScrollForClick(LayerId layer);
+void ScrollWindowPosition(LayerId layer, int& x, int& y);
+
 void HandlePictureScroll();
 void HandleFigureScroll();
 void HandleForegroundScroll();

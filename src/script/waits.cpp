@@ -42,11 +42,11 @@ bool StoreNumber(std::string_view name, std::int32_t value) {
   return waitHooks.storeNumericVariable(name, value);
 }
 
-int& ScrollClickWaitOf(ScrollLayer layer) {
+int& ScrollClickWaitOf(LayerId layer) {
   switch (layer) {
-    case ScrollLayer::Picture: return waitState.pictureScrollClickWait;
-    case ScrollLayer::Figure: return waitState.figureScrollClickWait;
-    case ScrollLayer::Foreground: break;
+    case LayerId::picture: return waitState.pictureScrollClickWait;
+    case LayerId::figure: return waitState.figureScrollClickWait;
+    default: break;
   }
   return waitState.foregroundScrollClickWait;
 }
@@ -59,17 +59,17 @@ struct ScrollClickTexts {
   const char* yUndeclared;
 };
 
-ScrollClickTexts ScrollClickTextsOf(ScrollLayer layer) {
+ScrollClickTexts ScrollClickTextsOf(LayerId layer) {
   switch (layer) {
-    case ScrollLayer::Picture:
+    case LayerId::picture:
       return {"絵スクロールのＸを代入する 変数 が宣言されていません"_sj,
               "絵スクロールのＹを代入する変数が"_sj,
               "絵スクロールのＹを代入する 変数 が宣言されていません"_sj};
-    case ScrollLayer::Figure:
+    case LayerId::figure:
       return {"人物スクロールのＸを代入する 変数 が宣言されていません"_sj,
               "人物スクロールのＹを代入する変数が"_sj,
               "人物スクロールのＹを代入する 変数 が宣言されていません"_sj};
-    case ScrollLayer::Foreground: break;
+    default: break;
   }
   return {"前景スクロールのＸを代入する 変数 が宣言されていません"_sj,
           "前景スクロールのＹを代入する変数が"_sj,
@@ -136,7 +136,7 @@ void ClickPositionHandler(int x, int y) {
   ++programCounter;
 }
 
-void ScrollClickHandler(ScrollLayer layer) {
+void ScrollClickHandler(LayerId layer) {
   waitHooks.stopScroll(layer);
   ScrollClickWaitOf(layer) = 0;
   // The frame step has moved the counter onto the line after the scroll

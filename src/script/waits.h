@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "display/layers.h"
+#include "display/scroll.h"
+
 namespace kb {
 
 struct WaitSettings {
@@ -14,22 +17,14 @@ struct WaitSettings {
 
 extern WaitSettings waitSettings;
 
-// The three layers that can scroll.
-enum class ScrollLayer { Picture, Figure, Foreground };
-
-// What the waits ask of the variables and of the layer scrolls, which are
+// What the waits ask of the variables and of the layer scrolls (the
+// picture, figure and foreground layers; display/scroll.h), which are
 // built elsewhere.  Each owner fills its entries in when it is wired up; an
 // empty entry behaves as its comment says, which is what a game sees while
 // that part is missing.
 // The variable table's side of the waits (tests put fakes in the hooks).
 bool ArgumentNumber(std::string_view line, std::int32_t& value, std::string& error);
 bool StoreNumericVariable(std::string_view name, std::int32_t value);
-
-// The layer scrolls' side (defined with the scrolls): the click that ends
-// a scroll's click wait stops it for good (not running, both steps 0, its
-// picture released); the window's place on the scroll picture.
-void StopScrollForClick(ScrollLayer layer);
-void ScrollWindowPosition(ScrollLayer layer, int& x, int& y);
 
 struct WaitHooks {
   // The integer an argument line stands for: its variables substituted,
@@ -40,9 +35,9 @@ struct WaitHooks {
   // no numeric variable has that name.
   bool (*storeNumericVariable)(std::string_view name, std::int32_t value) = StoreNumericVariable;
   // Stops the layer's scroll for good.
-  void (*stopScroll)(ScrollLayer layer) = StopScrollForClick;
+  void (*stopScroll)(LayerId layer) = StopScrollForClick;
   // Where the visible 640x480 window stands on the layer's scroll picture.
-  void (*scrollOffset)(ScrollLayer layer, int& x, int& y) = ScrollWindowPosition;
+  void (*scrollOffset)(LayerId layer, int& x, int& y) = ScrollWindowPosition;
 };
 
 extern WaitHooks waitHooks;
@@ -63,7 +58,7 @@ void HandleSkip();
 void ClickPositionHandler(int x, int y);
 // A left click or Enter while the layer's scroll waits for a click: stops
 // the scroll and stores where it stood.
-void ScrollClickHandler(ScrollLayer layer);
+void ScrollClickHandler(LayerId layer);
 
 // The signed number of milliseconds from `start` to `now` on a tick count
 // that wraps at 32 bits.

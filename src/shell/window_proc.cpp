@@ -70,11 +70,11 @@ void Pick() {
 // when no scroll waits.
 bool AnswerScrollClick() {
   if (waitState.pictureScrollClickWait)
-    ScrollClickHandler(ScrollLayer::Picture);
+    ScrollClickHandler(LayerId::picture);
   else if (waitState.figureScrollClickWait)
-    ScrollClickHandler(ScrollLayer::Figure);
+    ScrollClickHandler(LayerId::figure);
   else if (waitState.foregroundScrollClickWait)
-    ScrollClickHandler(ScrollLayer::Foreground);
+    ScrollClickHandler(LayerId::foreground);
   else
     return false;
   return true;

@@ -115,7 +115,7 @@ TEST_F(LayerEffectsTest, ScrollClickStoresWhereItStopped) {
   EXPECT_EQ(waitState.pictureScrollClickWait, 1);
   Ticks(3);
   EXPECT_TRUE(ShowsColumn(0, 30));
-  ScrollClickHandler(ScrollLayer::Picture);
+  ScrollClickHandler(LayerId::picture);
   EXPECT_EQ(waitState.pictureScrollClickWait, 0);
   EXPECT_EQ(stored, (std::vector<std::pair<std::string, int>>{{Sjis("Ｘ"), 30}, {Sjis("Ｙ"), 0}}));
   const LayerScroll& s = scrollState.layers[0];

@@ -82,20 +82,20 @@ TEST_F(WaitsTest, ClickPositionStoresTheClickIntoTheNamedVariables) {
 }
 
 TEST_F(WaitsTest, ScrollClickStopsTheScrollAndStoresItsOffsets) {
-  waitHooks.stopScroll = [](ScrollLayer layer) { stops += std::to_string(static_cast<int>(layer)); };
-  waitHooks.scrollOffset = [](ScrollLayer layer, int& x, int& y) {
+  waitHooks.stopScroll = [](LayerId layer) { stops += std::to_string(static_cast<int>(layer)); };
+  waitHooks.scrollOffset = [](LayerId layer, int& x, int& y) {
     x = 100 + static_cast<int>(layer);
     y = -20;
   };
   struct Layer {
-    ScrollLayer layer;
+    LayerId layer;
     int WaitState::*flag;
     const char* name;
   };
   const Layer layers[] = {
-      {ScrollLayer::Picture, &WaitState::pictureScrollClickWait, "絵"},
-      {ScrollLayer::Figure, &WaitState::figureScrollClickWait, "人物"},
-      {ScrollLayer::Foreground, &WaitState::foregroundScrollClickWait, "前景"},
+      {LayerId::picture, &WaitState::pictureScrollClickWait, "絵"},
+      {LayerId::figure, &WaitState::figureScrollClickWait, "人物"},
+      {LayerId::foreground, &WaitState::foregroundScrollClickWait, "前景"},
   };
   for (const Layer& l : layers) {
     const std::string x = std::to_string(100 + static_cast<int>(l.layer));

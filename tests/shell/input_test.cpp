@@ -66,12 +66,12 @@ void InstallFakes() {
     Log(std::string(name) + "=" + std::to_string(value));
     return true;
   };
-  waitHooks.stopScroll = [](ScrollLayer layer) {
-    Log(layer == ScrollLayer::Picture  ? "stop:picture"
-        : layer == ScrollLayer::Figure ? "stop:figure"
+  waitHooks.stopScroll = [](LayerId layer) {
+    Log(layer == LayerId::picture  ? "stop:picture"
+        : layer == LayerId::figure ? "stop:figure"
                                        : "stop:foreground");
   };
-  waitHooks.scrollOffset = [](ScrollLayer, int& x, int& y) {
+  waitHooks.scrollOffset = [](LayerId, int& x, int& y) {
     x = 12;
     y = 34;
   };
