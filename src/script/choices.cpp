@@ -15,6 +15,7 @@
 #include "display/picture_loader.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
+#include "text/fonts.h"
 #include "text/message_window.h"
 #include "text/text_style.h"
 #include "vars/references.h"
@@ -32,8 +33,6 @@ constexpr int kTwoColumnAnswers = 18;
 // An explicit window keeps a border of its own width, whatever the margin.
 constexpr int kExplicitFrameInset = 3;
 
-const char* const kChoiceFallbackFace = "ＭＳ ゴシック"_sj;
-
 // The number on the line under the counter; false after reporting the
 // computation's error text with the line as detail.
 bool NumberOnLine(int& out) { return ComputeNumberOrReport(CurrentLine(), CurrentLine(), out); }
@@ -41,8 +40,7 @@ bool NumberOnLine(int& out) { return ComputeNumberOrReport(CurrentLine(), Curren
 void RecreateChoiceFont() {
   ChoiceWindow& w = choiceWindow;
   if (w.font != kNoFont) DeleteFont(w.font);
-  w.font = CreateFont(w.face.view(), kChoiceFontHeight);
-  if (w.font == kNoFont) w.font = CreateFont(kChoiceFallbackFace, kChoiceFontHeight);
+  w.font = CreateFontOr(w.face.view(), "ＭＳ ゴシック"_sj, kChoiceFontHeight);
 }
 
 // The answers of the open text choice as they are shown.

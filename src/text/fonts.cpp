@@ -45,6 +45,11 @@ FontHandle CreateNamedFont(std::string_view face, int height, std::string_view f
   return CreateFont("", height);
 }
 
+FontHandle CreateFontOr(std::string_view face, std::string_view fallback, int height) {
+  const FontHandle font = CreateFont(face, height);
+  return font != kNoFont ? font : CreateFont(fallback, height);
+}
+
 // A standard face is only stored: the next style line makes the font.  Any
 // other face is made at once in the current size, so a wrong name is
 // reported where it is written.  The stored face stays even when it fails;

@@ -28,6 +28,10 @@ bool IsStandardFace(std::string_view face);
 // face, a font of the platform's default face is made in its place and
 // `failure` is reported with the face as detail.
 FontHandle CreateNamedFont(std::string_view face, int height, std::string_view failure);
+// A font of the face at the height, made now; when no font answers to the
+// face, one of `fallback` (a standard face) in its place, without a report.
+// The fonts that a later line makes anew fall back through this.
+FontHandle CreateFontOr(std::string_view face, std::string_view fallback, int height);
 
 void HandleFont();                 // "＃フォント"
 void HandleChoiceFont();           // "＃選択フォント"

@@ -5,6 +5,7 @@
 #include "base/sjis_literal.h"
 #include "core/game_config.h"
 #include "core/sjis.h"
+#include "text/fonts.h"
 
 namespace kb {
 
@@ -82,8 +83,7 @@ void RecreateTextFont() {
   // then).
   textStyle.face =
       gameConfig.textFace.empty() ? std::string_view("ＭＳ Ｐゴシック"_sj) : gameConfig.textFace.view();
-  textStyle.font = CreateFont(textStyle.face.view(), textStyle.size);
-  if (textStyle.font == kNoFont) textStyle.font = CreateFont("ＭＳ Ｐゴシック"_sj, textStyle.size);
+  textStyle.font = CreateFontOr(textStyle.face.view(), "ＭＳ Ｐゴシック"_sj, textStyle.size);
 }
 
 void ResetTextStyle() {

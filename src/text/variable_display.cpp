@@ -12,6 +12,7 @@
 #include "display/layers.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
+#include "text/fonts.h"
 #include "text/message_window.h"
 #include "vars/references.h"
 
@@ -71,8 +72,7 @@ void RedrawVariableDisplay() {
   // The line that asked for it, or the composition that draws it, shows
   // the result: nothing to mark here.
   DeleteVariableDisplayFont();
-  d.font = CreateFont(d.face.view(), kVariableDisplayFontHeight);
-  if (d.font == kNoFont) d.font = CreateFont("ＭＳ ゴシック"_sj, kVariableDisplayFontHeight);
+  d.font = CreateFontOr(d.face.view(), "ＭＳ ゴシック"_sj, kVariableDisplayFontHeight);
 
   // Numbers stand right-aligned in 8 columns, so a column of values lines
   // up in a fixed-pitch face.  A reference that fails is reported and its

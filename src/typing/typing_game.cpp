@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/trace.h"
+#include "text/fonts.h"
 #include "text/variable_display.h"
 #include "vars/variables.h"
 
@@ -34,12 +35,10 @@ constexpr int kSequenceR = 247, kSequenceG = 247, kSequenceB = 247;
 constexpr int kTypedR = 255, kTypedG = 0, kTypedB = 0;
 constexpr int kQuestionY = 10;
 constexpr int kSequenceY = kTypingFontHeight + 26;
-const char* const kFallbackFace = "ＭＳ ゴシック"_sj;
 
 void CreateTypingFont() {
   DeleteTypingFont();
-  typingGame.font = CreateFont(gameConfig.typingFace.view(), kTypingFontHeight);
-  if (typingGame.font == kNoFont) typingGame.font = CreateFont(kFallbackFace, kTypingFontHeight);
+  typingGame.font = CreateFontOr(gameConfig.typingFace.view(), "ＭＳ ゴシック"_sj, kTypingFontHeight);
 }
 
 void TraceSound(const TypingSound& sound, bool fromMemory) {
