@@ -136,6 +136,9 @@ struct CdCase {
   std::vector<std::string> plays;
 };
 
+// The case's name in test output, in place of its bytes.
+void PrintTo(const CdCase& c, std::ostream* os) { *os << c.name; }
+
 class CdTrack : public ::testing::TestWithParam<CdCase> {};
 
 TEST_P(CdTrack, PlaysJumpsOrReports) {
