@@ -12,6 +12,11 @@
 #include "display/blend.h"
 #include "display/surface_set.h"
 
+namespace kb {
+// The form's name in test listings and failures, not its bytes.
+void PrintTo(PixelCode code, std::ostream* os) { *os << (code == PixelCode::Portable ? "Portable" : "Simd"); }
+}  // namespace kb
+
 using namespace kb;
 
 namespace {
@@ -166,6 +171,6 @@ TEST_P(PixelRowsTest, ConversionToRgbMatchesPixelToRgb) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, PixelRowsTest, ::testing::Values(PixelCode::Portable, PixelCode::Simd),
-                         [](const auto& p) { return p.param == PixelCode::Portable ? "Portable" : "Simd"; });
+                         [](const auto& p) { return ::testing::PrintToString(p.param); });
 
 }  // namespace
