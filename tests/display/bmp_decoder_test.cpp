@@ -23,12 +23,7 @@ using kb::RgbImage;
 
 const std::string kSuite = std::string(KB_SOURCE_DIR) + "/tests/data/bmpsuite";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kbtest::ReadFile;
 
 // "" when the image equals the rendering, else where they first differ.
 std::string Difference(const RgbImage& image, const kbtest::Frame& ref) {

@@ -27,17 +27,8 @@ namespace {
 const std::string kDemoMovie = std::string(KB_SOURCE_DIR) + "/games/demo/movie/bars.mpg";
 const std::string kTestMovies = std::string(KB_SOURCE_DIR) + "/tests/data/movie/";
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void QuietGame(const TempFolder& game, const std::string& scenario) {
-  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
-  game.WriteText("start.txt", scenario);
-}
+using kbtest::QuietGame;
+using kbtest::ReadFile;
 
 // The frame number the blocks of a shot spell, or -1 when a block is
 // neither black nor white (no movie frame on the screen).
@@ -75,7 +66,7 @@ double Rms(const kbtest::WavFile& wav, int fromMs, int toMs) {
 TEST(Movie, PlaysToItsEndInTimeWithItsSoundThenTheScenarioGoesOn) {
   TempFolder game;
   game.MakeFolder("mv");
-  game.WriteBytes("mv/bars.mpg", ReadWhole(kDemoMovie));
+  game.WriteBytes("mv/bars.mpg", ReadFile(kDemoMovie));
   // The mistake on the last line shows when the scenario goes on.
   QuietGame(game, "＃ムービーのパス\nmv\\\n＃ムービー\nbars.mpg\n＃続き\n");
   const std::string script =
@@ -116,7 +107,7 @@ TEST(Movie, PlaysToItsEndInTimeWithItsSoundThenTheScenarioGoesOn) {
 
 TEST(Movie, ClicksAndKeysChangeNothingEscEndsTheGame) {
   TempFolder game;
-  game.WriteBytes("bars.webm", ReadWhole(kTestMovies + "bars.webm"));
+  game.WriteBytes("bars.webm", ReadFile(kTestMovies + "bars.webm"));
   // The dialogue box stays up under the movie and shows again after it,
   // unless a key (Ctrl hides it) or a click got through.
   game.WriteText("rc.txt", "＃続き\n");
@@ -215,7 +206,7 @@ TEST(Movie, ContainersOldAndNew) {
   for (const char* name : {"silent.mpg", "bars.avi", "bars.wmv", "bars.mp4", "bars.webm"}) {
     SCOPED_TRACE(name);
     TempFolder game;
-    game.WriteBytes(name, ReadWhole(kTestMovies + name));
+    game.WriteBytes(name, ReadFile(kTestMovies + name));
     QuietGame(game, std::string("＃ムービー\n") + name + "\n＃クリック待ち\n");
     auto run = RunHeadless(game.path(), "wait\nadvance 500\nshot half.png\nadvance 620\n",
                            {"--pixel-format", "555"});
@@ -230,7 +221,7 @@ TEST(Movie, ContainersOldAndNew) {
 }
 
 TEST(Movie, DamagedMoviesEndWhereTheirDataEnds) {
-  const std::string whole = ReadWhole(kDemoMovie);
+  const std::string whole = ReadFile(kDemoMovie);
   TempFolder game;
   game.WriteBytes("cut.mpg", whole.substr(0, whole.size() * 2 / 5));
   std::string noisy = whole.substr(0, 30000);
@@ -253,7 +244,7 @@ TEST(Movie, PackedGamesNameMoviesWithTheirExtension) {
   TempFolder game;
   kbtest::WritePackedGame(game, "＃ムービー\nsilent\n＃クリック待ち\n");
   // Movies are not scrambled: the file plays as it is.
-  game.WriteBytes("silent.sa1", ReadWhole(kTestMovies + "silent.mpg"));
+  game.WriteBytes("silent.sa1", ReadFile(kTestMovies + "silent.mpg"));
   auto run = RunHeadless(game.path(), "wait\nadvance 1100\n");
   const auto movies = run.Events("movie");
   ASSERT_EQ(movies.size(), 2u);
@@ -266,7 +257,7 @@ TEST(Movie, PackedGamesNameMoviesWithTheirExtension) {
 class MovieDecoderTest : public kbtest::HeadlessAudioTest {};
 
 TEST_F(MovieDecoderTest, FramesAreSkippedNeverTheSound) {
-  folder.WriteBytes("bars.mpg", ReadWhole(kDemoMovie));
+  folder.WriteBytes("bars.mpg", ReadFile(kDemoMovie));
   kb::SetGameFolder(folder.path());
   kb::MovieDecoder movie;
   ASSERT_EQ(movie.Open("bars.mpg", kb::MoviePixels::Rgb888), kb::MovieSetupStep::Done);

@@ -24,12 +24,7 @@ namespace {
 using kbtest::HaveTool;
 using kbtest::XServer;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kbtest::ReadFile;
 
 
 TEST(SoundWindow, TheMp3ReachesTheSoundCardWithoutAGap) {

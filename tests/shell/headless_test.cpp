@@ -15,11 +15,7 @@ using kbtest::TempFolder;
 
 namespace {
 
-TempFolder& QuietGame(TempFolder& game, const std::string& scenario) {
-  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
-  game.WriteText("start.txt", scenario);
-  return game;
-}
+using kbtest::QuietGame;
 
 TEST(HeadlessScript, UnknownCommandsEndTheRunNamingTheLine) {
   TempFolder game;

@@ -11,12 +11,7 @@ using kbtest::TempFolder;
 
 namespace {
 
-// A windowed game without the start-up notice, so that traces hold only
-// what a test is about.
-void QuietGame(const TempFolder& game, const std::string& scenario) {
-  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
-  game.WriteText("start.txt", scenario);
-}
+using kbtest::QuietGame;
 
 TEST(StartUp, RefusesWithoutStartScenario) {
   TempFolder game;

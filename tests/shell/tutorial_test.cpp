@@ -34,12 +34,7 @@ std::unique_ptr<kbtest::TempFolder> TutorialCopy() {
   return game;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using kbtest::ReadFile;
 
 // The contents of the blocks fenced with "```scenario" in a Markdown text.
 std::vector<std::string> ScenarioBlocks(const std::string& markdown) {

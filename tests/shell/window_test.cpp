@@ -25,12 +25,7 @@ namespace {
 using kbtest::HaveTool;
 using kbtest::XServer;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kbtest::ReadFile;
 
 // Where the frame lies in the screenshot, or false.
 bool FindFrame(const kbtest::Frame& screen, const kbtest::Frame& frame, int& atX, int& atY) {

@@ -2,8 +2,10 @@
 // Helpers for tests that run the real game executable headless: a
 // throw-away game folder, the run itself, and its trace and shots.
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,14 @@ inline std::string Repeat(std::string_view piece, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += piece;
   return out;
+}
+
+// The whole file as bytes; "" when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 // A fresh folder under the system's temporary folder, removed afterwards.
@@ -39,6 +49,14 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// A windowed game without the start-up notice, so that traces hold only
+// what a test is about: its mero.ini and its start scenario.
+inline const TempFolder& QuietGame(const TempFolder& game, const std::string& scenario) {
+  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
+  game.WriteText("start.txt", scenario);
+  return game;
+}
 
 // One event of the trace.
 struct TraceEvent {
