@@ -42,7 +42,7 @@ done
 # it so for root too).
 chmod -R a-w "$demo"
 home=$tree/home
-mkdir -p "$home"
+mkdir -p "$home/data"  # a data folder the environment names but that does not exist is never made
 HOME=$home XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home TMPDIR=$home \
   "$program" --headless --read-only-game --script "$script" --trace "$tree/trace.jsonl" "$demo" 2>"$tree/stderr" \
   || fail "the unpacked program ended with $?: $(cat "$tree/stderr")"
