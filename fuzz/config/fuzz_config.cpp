@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_folder.h"
 #include "core/game_config.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
@@ -20,21 +21,7 @@
 
 namespace {
 
-const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string pattern = "/tmp/kb-fuzz-config-XXXXXX";
-    if (!mkdtemp(pattern.data())) abort();
-    // The folder goes when the run ends (libFuzzer's timed end exits);
-    // its name is kept where no exit handler destroys it first.
-    static const std::string* const made = new std::string(pattern);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(*made, ignored);
-    });
-    return pattern;
-  }();
-  return folder;
-}
+const std::string& Folder() { return kbfuzz::RunFolder("config"); }
 
 }  // namespace
 

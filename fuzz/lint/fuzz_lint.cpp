@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_folder.h"
 #include "lint/scenario_lint.h"
 #include "platform/headless_platform.h"
 #include "platform/platform.h"
@@ -23,10 +24,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kb::SetPlatform(std::make_unique<kb::HeadlessPlatform>(0, 16));
-  char pattern[] = "/tmp/kb_fuzz_lint_XXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
-  folder = pattern;
-  std::atexit([] { std::filesystem::remove_all(folder); });
+  folder = kbfuzz::RunFolder("lint");
   return 0;
 }
 

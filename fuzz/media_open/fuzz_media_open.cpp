@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_folder.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "platform/movie_decoder.h"
@@ -33,10 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Each input may meet the deadline: a short one keeps the run quick.
   setenv("KB_MEDIA_DEADLINE_MS", "20", 0);
   kb::SetPlatform(std::make_unique<kb::HeadlessPlatform>(0, 16));
-  char name[] = "/tmp/kb_fuzz_media_openXXXXXX";
-  if (!mkdtemp(name)) std::abort();
-  folder = name;
-  std::atexit([] { std::filesystem::remove_all(folder); });
+  folder = kbfuzz::RunFolder("media-open");
   kb::SetGameFolder(folder);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_folder.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "platform/movie_decoder.h"
@@ -26,10 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   auto platform = std::make_unique<kb::HeadlessPlatform>(0, 16);
   headless = platform.get();
   kb::SetPlatform(std::move(platform));
-  char name[] = "/tmp/kb_fuzz_movieXXXXXX";
-  if (!mkdtemp(name)) std::abort();
-  folder = name;
-  std::atexit([] { std::filesystem::remove_all(folder); });
+  folder = kbfuzz::RunFolder("movie");
   kb::SetGameFolder(folder);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_folder.h"
 #include "core/scenario_store.h"
 #include "core/wait_state.h"
 #include "display/surface_set.h"
@@ -32,21 +33,7 @@ constexpr std::size_t kEventBytes = 16;
 constexpr int kLineSteps = 200;
 constexpr int kWaitingPasses = 12;
 
-const std::string& GameFolder() {
-  static const std::string folder = [] {
-    std::string pattern = "/tmp/kb-fuzz-scenario-XXXXXX";
-    if (!mkdtemp(pattern.data())) abort();
-    // The folder goes when the run ends (libFuzzer's timed end exits);
-    // its name is kept where no exit handler destroys it first.
-    static const std::string* const made = new std::string(pattern);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(*made, ignored);
-    });
-    return pattern;
-  }();
-  return folder;
-}
+const std::string& GameFolder() { return kbfuzz::RunFolder("scenario"); }
 
 kb::InputEvent EventFrom(std::uint8_t kind, std::uint8_t place) {
   kb::InputEvent e;

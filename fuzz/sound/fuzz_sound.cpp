@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_folder.h"
 #include "media/media_control.h"
 #include "media/mp3_player.h"
 #include "platform/clip_voice.h"
@@ -43,14 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   auto platform = std::make_unique<kb::HeadlessPlatform>(0, 16);
   headless = platform.get();
   kb::SetPlatform(std::move(platform));
-  char folder[] = "/tmp/kb_fuzz_sound_XXXXXX";
-  if (!mkdtemp(folder)) std::abort();
-  // The folder goes when the run ends (libFuzzer's timed end exits).
-  static const std::string* const made = new std::string(folder);
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(*made, ignored);
-  });
+  const std::string& folder = kbfuzz::RunFolder("sound");
   kb::SetGameFolder(folder);
   kb::WriteGameFile("a.wav", SmallWave());
   std::system((std::string("mkdir -p ") + folder + "/cdaudio").c_str());

@@ -12,19 +12,14 @@ constexpr int kMargin = 16;
 constexpr int kButtonGap = 12;
 constexpr int kLineGap = 2;
 
-// The renderer writes a colour's least significant byte first; the image
-// is R, G, B.
-constexpr std::uint32_t Colour(int r, int g, int b) {
-  return static_cast<std::uint32_t>(r) | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b) << 16;
-}
-
-constexpr std::uint32_t kFace = Colour(0xF0, 0xF0, 0xF0);
-constexpr std::uint32_t kInk = Colour(0, 0, 0);
-constexpr std::uint32_t kCaptionBar = Colour(0x1C, 0x3C, 0x78);
-constexpr std::uint32_t kCaptionInk = Colour(0xFF, 0xFF, 0xFF);
-constexpr std::uint32_t kEdge = Colour(0x50, 0x50, 0x50);
-constexpr std::uint32_t kButtonFace = Colour(0xDC, 0xDC, 0xDC);
-constexpr std::uint32_t kFocus = Colour(0x1C, 0x5C, 0xC8);
+// The image is R, G, B, as the renderer's colours take it.
+constexpr std::uint32_t kFace = RgbTextColour(0xF0, 0xF0, 0xF0);
+constexpr std::uint32_t kInk = RgbTextColour(0, 0, 0);
+constexpr std::uint32_t kCaptionBar = RgbTextColour(0x1C, 0x3C, 0x78);
+constexpr std::uint32_t kCaptionInk = RgbTextColour(0xFF, 0xFF, 0xFF);
+constexpr std::uint32_t kEdge = RgbTextColour(0x50, 0x50, 0x50);
+constexpr std::uint32_t kButtonFace = RgbTextColour(0xDC, 0xDC, 0xDC);
+constexpr std::uint32_t kFocus = RgbTextColour(0x1C, 0x5C, 0xC8);
 
 void Fill(std::vector<std::uint8_t>& rgb, int x, int y, int w, int h, std::uint32_t colour) {
   const int x0 = std::max(0, x), y0 = std::max(0, y);

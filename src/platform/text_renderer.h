@@ -36,6 +36,12 @@ struct PixelTarget {
   int bytesPerPixel = 2;
 };
 
+// The colour a text is drawn in, for a buffer of R, G, B bytes: the
+// renderer writes a colour's least significant byte first.
+constexpr std::uint32_t RgbTextColour(int r, int g, int b) {
+  return static_cast<std::uint32_t>(r) | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b) << 16;
+}
+
 using FontHandle = int;  // 0: no font
 inline constexpr FontHandle kNoFont = 0;
 

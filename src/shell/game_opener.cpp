@@ -28,18 +28,15 @@ constexpr int kRemoveWidth = 76;
 constexpr int kMoreTop = 420;  // "more games" below the list
 constexpr int kMessageTop = 448;
 
-// Colours as the text renderer takes them for R, G, B bytes.
-constexpr std::uint32_t Rgb(int r, int g, int b) {
-  return static_cast<std::uint32_t>(r) | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b) << 16;
-}
-constexpr std::uint32_t kBackground = Rgb(30, 32, 80);
-constexpr std::uint32_t kRowColour = Rgb(48, 52, 112);
-constexpr std::uint32_t kSelectedColour = Rgb(92, 74, 150);
-constexpr std::uint32_t kText = Rgb(255, 255, 255);
-constexpr std::uint32_t kDim = Rgb(170, 176, 210);
-constexpr std::uint32_t kMissing = Rgb(150, 150, 160);
-constexpr std::uint32_t kWarning = Rgb(255, 214, 110);
-constexpr std::uint32_t kButton = Rgb(200, 70, 100);
+// Colours for the window's R, G, B frame.
+constexpr std::uint32_t kBackground = RgbTextColour(30, 32, 80);
+constexpr std::uint32_t kRowColour = RgbTextColour(48, 52, 112);
+constexpr std::uint32_t kSelectedColour = RgbTextColour(92, 74, 150);
+constexpr std::uint32_t kText = RgbTextColour(255, 255, 255);
+constexpr std::uint32_t kDim = RgbTextColour(170, 176, 210);
+constexpr std::uint32_t kMissing = RgbTextColour(150, 150, 160);
+constexpr std::uint32_t kWarning = RgbTextColour(255, 214, 110);
+constexpr std::uint32_t kButton = RgbTextColour(200, 70, 100);
 
 bool rememberPlayedGames = false;
 
