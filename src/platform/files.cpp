@@ -82,16 +82,7 @@ bool MakeFoldersBelow(const std::string& base, const std::string& path) {
 // ~/.local/share, each only when the folder the environment names (the
 // root) exists: a missing home folder is never made.  Empty when there is
 // none.
-struct DataPlace {
-  std::string root, base;
-};
-DataPlace FindDataPlace() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/' && HostFolderExists(xdg))
-    return {xdg, xdg};
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/' && HostFolderExists(home))
-    return {home, std::string(home) + "/.local/share"};
-  return {};
-}
+HostPlace FindDataPlace() { return FindHostPlace("XDG_DATA_HOME", ".local/share"); }
 
 // The game folder's own name, as the data folder names it.
 std::string GameFolderName() {
@@ -376,6 +367,22 @@ WriteStatus WriteBeside(const std::string& hostTarget, const std::string& root, 
 }  // namespace
 
 std::string GameDataFolder() { return DataFolder(); }
+
+HostPlace FindHostPlace(const char* xdgVariable, const char* homeFolder) {
+  if (const char* xdg = std::getenv(xdgVariable); xdg && xdg[0] == '/' && HostFolderExists(xdg)) return {xdg, xdg};
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/' && HostFolderExists(home))
+    return {home, std::string(home) + "/" + homeFolder};
+  return {};
+}
+
+bool WriteFileBelow(const std::string& root, const std::string& hostPath, std::string_view bytes) {
+  const std::size_t slash = hostPath.find_last_of('/');
+  if (root.empty() || slash == std::string::npos || slash == 0) return false;
+  const std::string folder = hostPath.substr(0, slash);
+  if (folder != root && !MakeFoldersBelow(root, folder)) return false;
+  return WriteBeside(hostPath, folder, false, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }) ==
+         WriteStatus::Written;
+}
 
 void SetGameFolder(const std::string& hostPath) {
   gameFolder = hostPath;

@@ -153,6 +153,22 @@ struct FolderEntry {
 // that every run sees the same order.  nullopt when it is not a folder.
 std::optional<std::vector<FolderEntry>> ListGameFolder(std::string_view cp932Path);
 
+// Where the program's files outside a game lie: `root` is the folder
+// $`xdgVariable` names (XDG_DATA_HOME, XDG_CONFIG_HOME), else HOME, and only
+// one that exists, as a missing home folder is never made; `base` is the
+// folder below it that holds kataribedori's folder ($XDG_… itself, or
+// HOME/`homeFolder`, such as ".local/share").  Both empty when there is none.
+struct HostPlace {
+  std::string root, base;
+};
+HostPlace FindHostPlace(const char* xdgVariable, const char* homeFolder);
+
+// Writes a file of the program's own (the player's settings, the list of
+// games, seen lines) whole: under a private name beside hostPath, renamed
+// over it.  The folders between root, which must exist, and the file are
+// made.  False when it cannot be written.
+bool WriteFileBelow(const std::string& root, const std::string& hostPath, std::string_view bytes);
+
 // The game's own folder in the data folder, $XDG_DATA_HOME/kataribedori/
 // <game folder name>-<start scenario hash> (not made here); empty when there
 // is no home.

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace kb {
 namespace {
 
@@ -18,12 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxListFileBytes = 1 << 20;
 
-std::string DataBase() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/kataribedori";
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-    return std::string(home) + "/.local/share/kataribedori";
-  return {};
-}
+HostPlace DataPlace() { return FindHostPlace("XDG_DATA_HOME", ".local/share"); }
 
 std::string Lower(std::string text) {
   for (char& c : text)
@@ -46,8 +43,8 @@ bool HasStartScenario(const fs::path& folder) {
 }  // namespace
 
 std::string RecentGamesFilePath() {
-  const std::string base = DataBase();
-  return base.empty() ? base : base + "/recent-games.txt";
+  const std::string base = DataPlace().base;
+  return base.empty() ? base : base + "/kataribedori/recent-games.txt";
 }
 
 std::string ReadRecentGamesFile() {
@@ -62,23 +59,7 @@ std::string ReadRecentGamesFile() {
 
 bool WriteRecentGamesFile(std::string_view text) {
   const std::string path = RecentGamesFilePath();
-  if (path.empty()) return false;
-  const std::string folder = path.substr(0, path.rfind('/'));
-  std::error_code error;
-  fs::create_directories(folder, error);
-  std::string temp = folder + "/.kb-new-XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0600) == 0;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  return !path.empty() && WriteFileBelow(DataPlace().root, path, text);
 }
 
 GameFolderCheck CheckGameFolder(const std::string& hostPath, std::string& folder) {

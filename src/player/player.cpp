@@ -34,6 +34,7 @@ namespace {
 
 struct SettingsState {
   std::string path;     // empty: nothing is read or written (nor the seen lines)
+  std::string root;     // the folder below which the file's folders may be made
   SettingsFile file;    // as read
   PlayerSettings values;
   bool changed = false;
@@ -74,29 +75,6 @@ void ReadSettingsFile(const std::string& path) {
                  path.c_str(), warning.c_str());
 }
 
-// Writes a file under a new name and renames it over the old one, so the
-// file is always whole; the folder is made when missing.  False when it
-// cannot be written.
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) fs::remove(temporary, ec);
-  return !ec;
-}
-
 // Written under a new name and renamed over the old file, so the file is
 // always whole.  A broken file the player had is kept beside it, as
 // settings.ini.broken, not lost.
@@ -108,7 +86,7 @@ void WriteSettingsFile() {
     fs::rename(path, path + ".broken", ec);
     if (!ec) std::fprintf(stderr, "kataribedori: the broken settings file is kept as %s.broken\n", path.c_str());
   }
-  if (!WriteWhole(path, FormatSettings(settingsState.file, settingsState.values)))
+  if (!WriteFileBelow(settingsState.root, path, FormatSettings(settingsState.file, settingsState.values)))
     std::fprintf(stderr, "kataribedori: cannot write the settings file %s\n", path.c_str());
 }
 
@@ -631,10 +609,13 @@ bool TakeEvent(const InputEvent& e) {
 
 void StartPlayer(const RunOptions& options) {
   settingsState = SettingsState{};
-  if (!options.settingsPath.empty())
+  if (!options.settingsPath.empty()) {
     settingsState.path = options.settingsPath;
-  else if (!options.headless)
+    settingsState.root = settingsState.path.substr(0, settingsState.path.find_last_of('/'));
+  } else if (!options.headless) {
     settingsState.path = DefaultSettingsPath();
+    settingsState.root = FindHostPlace("XDG_CONFIG_HOME", ".config").root;
+  }
   if (!settingsState.path.empty()) ReadSettingsFile(settingsState.path);
   settingsState.values = settingsState.file.values;
   ApplyVolumes(settingsState.values);
@@ -657,7 +638,7 @@ void EndPlayer() {
   playerHooks = PlayerHooks{};
   textLog = TextLogHooks{};
   if (settingsState.changed && !settingsState.path.empty()) WriteSettingsFile();
-  if (player.seen.Changed() && !SeenLinesPath().empty() && !WriteWhole(SeenLinesPath(), player.seen.Format()))
+  if (player.seen.Changed() && !SeenLinesPath().empty() && !WriteFileBelow(FindHostPlace("XDG_DATA_HOME", ".local/share").root, SeenLinesPath(), player.seen.Format()))
     std::fprintf(stderr, "kataribedori: cannot write %s\n", SeenLinesPath().c_str());
   settingsState.changed = false;
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/files.h"
+
 namespace kb {
 namespace {
 
@@ -174,11 +176,8 @@ std::string FormatSettings(const SettingsFile& file, const PlayerSettings& value
 }
 
 std::string DefaultSettingsPath() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-    return std::string(xdg) + "/kataribedori/settings.ini";
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-    return std::string(home) + "/.config/kataribedori/settings.ini";
-  return {};
+  const std::string base = FindHostPlace("XDG_CONFIG_HOME", ".config").base;
+  return base.empty() ? base : base + "/kataribedori/settings.ini";
 }
 
 }  // namespace kb

@@ -63,7 +63,7 @@ std::string FormatSettings(const SettingsFile& file, const PlayerSettings& value
 
 // The default place of the settings file: $XDG_CONFIG_HOME/kataribedori/
 // settings.ini, else ~/.config/kataribedori/settings.ini; empty when
-// neither variable is set.
+// neither names a folder that exists (a missing home is never made).
 std::string DefaultSettingsPath();
 
 }  // namespace kb
