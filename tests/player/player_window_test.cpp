@@ -87,6 +87,7 @@ TEST(PlayerWindow, TheDemoWithHistorySkipAutoAndTheMenu) {
                          " >/dev/null").c_str()),
             0);
   work.MakeFolder("config");
+  work.MakeFolder("data");  // a data folder the environment names but that does not exist is never made
   work.MakeFolder("config/kataribedori");
   work.WriteBytes("config/kataribedori/settings.ini", "skip = all\nauto_delay_ms = 300\nauto_ms_per_char = 0\n");
   kbtest::XServer x(work.path());
