@@ -42,6 +42,16 @@ struct SettingsState {
 
 SettingsState settingsState;
 
+// The config place: $XDG_CONFIG_HOME, else ~/.config, whichever names a
+// folder that exists (a missing home is never made); empty when neither.
+HostPlace ConfigPlace() { return FindHostPlace("XDG_CONFIG_HOME", ".config"); }
+
+// The default settings file, kataribedori/settings.ini in the config place.
+std::string DefaultSettingsPath() {
+  const std::string base = ConfigPlace().base;
+  return base.empty() ? base : base + "/kataribedori/settings.ini";
+}
+
 std::uint16_t Level(int percent, bool mute) {
   if (mute) return 0;
   return static_cast<std::uint16_t>(static_cast<std::uint32_t>(percent) * kFullVolume / kMaxVolume);
@@ -614,7 +624,7 @@ void StartPlayer(const RunOptions& options) {
     settingsState.root = settingsState.path.substr(0, settingsState.path.find_last_of('/'));
   } else if (!options.headless) {
     settingsState.path = DefaultSettingsPath();
-    settingsState.root = FindHostPlace("XDG_CONFIG_HOME", ".config").root;
+    settingsState.root = ConfigPlace().root;
   }
   if (!settingsState.path.empty()) ReadSettingsFile(settingsState.path);
   settingsState.values = settingsState.file.values;

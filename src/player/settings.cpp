@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "platform/files.h"
-
 namespace kb {
 namespace {
 
@@ -175,9 +173,5 @@ std::string FormatSettings(const SettingsFile& file, const PlayerSettings& value
   return out;
 }
 
-std::string DefaultSettingsPath() {
-  const std::string base = FindHostPlace("XDG_CONFIG_HOME", ".config").base;
-  return base.empty() ? base : base + "/kataribedori/settings.ini";
-}
 
 }  // namespace kb

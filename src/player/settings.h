@@ -61,9 +61,4 @@ SettingsFile ParseSettings(std::string_view text, std::string& warning);
 // at its end.  A broken file's lines are not reused.
 std::string FormatSettings(const SettingsFile& file, const PlayerSettings& values);
 
-// The default place of the settings file: $XDG_CONFIG_HOME/kataribedori/
-// settings.ini, else ~/.config/kataribedori/settings.ini; empty when
-// neither names a folder that exists (a missing home is never made).
-std::string DefaultSettingsPath();
-
 }  // namespace kb
