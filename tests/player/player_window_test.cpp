@@ -57,12 +57,13 @@ class WindowedDemo {
       if (e.ev == ev && (op.empty() || e.Text("op") == op)) out.push_back(e);
     return out;
   }
-  // Up to 30 s for n events, with `poke` at the start and again every 5 s
+  // Up to 90 s for n events (a loaded machine runs two window tests and
+  // their compilers at once), with `poke` at the start and again every 5 s
   // while they are missing (a key pressed before the window was mapped is
   // lost; a key the game took is never pressed twice by a slow game).
   bool WaitFor(const std::string& ev, const std::string& op, std::size_t n,
                const std::function<void()>& poke = {}) const {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 900; ++i) {
       if (poke && i % 50 == 0 && Events(ev, op).size() < n) poke();
       if (Events(ev, op).size() >= n) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

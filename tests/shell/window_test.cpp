@@ -143,7 +143,7 @@ class WindowedGame {
   // Waits up to 30 s (a sanitizer build on a busy machine starts slowly)
   // for the count of events to reach n, doing `poke` before each look.
   bool WaitForEvents(const std::string& ev, std::size_t n, const std::function<void()>& poke = {}) const {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 900; ++i) {
       if (poke) poke();
       if (Events(ev).size() >= n) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -289,11 +289,17 @@ TEST(Window, FullScreenToggleAndScreenshot) {
 
   // Without a window manager nobody resizes the window: the mode is
   // checked by what the program reports.
-  run.X("key alt+Return");
-  ASSERT_TRUE(run.WaitForEvents("fullscreen", 1)) << run.Log();
+  // A key lost while the window changes its mode is pressed again after
+  // 5 s without an answer; one the game took is never pressed twice.
+  const auto toggleUntil = [&](std::size_t n) {
+    int waited = 0;
+    return [&run, n, waited]() mutable {
+      if (waited++ % 50 == 0 && run.Events("fullscreen").size() < n) run.X("key alt+Return");
+    };
+  };
+  ASSERT_TRUE(run.WaitForEvents("fullscreen", 1, toggleUntil(1))) << run.Log();
   EXPECT_EQ(run.Events("fullscreen")[0].Number("on"), 1);
-  run.X("key alt+Return");
-  ASSERT_TRUE(run.WaitForEvents("fullscreen", 2)) << run.Log();
+  ASSERT_TRUE(run.WaitForEvents("fullscreen", 2, toggleUntil(2))) << run.Log();
   EXPECT_EQ(run.Events("fullscreen")[1].Number("on"), 0);
   // Neither key answered the click wait: the mistake after it never ran.
   EXPECT_TRUE(run.Events("error").empty());
