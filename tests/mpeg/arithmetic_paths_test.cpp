@@ -1,14 +1,16 @@
-// The decoder's vector path gives the same samples as its portable path, bit for bit: the two
-// run the filterbanks on the same random input side by side, over several frames so that the
+// The decoder's vector path gives the same values as its portable path, bit for bit: the two
+// run each filterbank on the same random input side by side, over several frames so that the
 // memories they carry from frame to frame take part.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "media/mpeg/float4.h"
+#include "media/mpeg/hybrid_filterbank.h"
 #include "media/mpeg/mpeg_decoder.h"
 #include "media/mpeg/synthesis.h"
 
@@ -58,6 +60,56 @@ TEST_F(ArithmeticPathsTest, SynthesisMatches) {
       clipped = clipped || std::ranges::any_of(portable, [](int16_t s) { return s == 32767; });
     }
     EXPECT_TRUE(clipped) << "the input never reached the clipping";
+  }
+}
+
+// Every block type, mixed blocks, the partly and wholly silent granules, and a cut-off
+// bandwidth, each granule after granules of other block types.
+TEST_F(ArithmeticPathsTest, HybridFilterbankMatches) {
+  struct Block {
+    uint32_t windowSwitching;
+    uint32_t blockType;
+    uint32_t mixedBlock;
+  };
+  constexpr Block kBlocks[] = {{0, 0, 0}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 2, 1}, {1, 1, 1}};
+  struct Lines {
+    uint32_t nonzero;
+    uint32_t subbandLimit;
+  };
+  constexpr Lines kLines[] = {{576, 32}, {200, 32}, {7, 32}, {0, 32}, {576, 27}, {350, 8}};
+  std::uniform_real_distribution<float> value(-3000.0f, 3000.0f);
+  alignas(32) float portableOverlap[kLinesPerSubband][kSubbands] = {};
+  alignas(32) float vectorOverlap[kLinesPerSubband][kSubbands] = {};
+  for (int round = 0; round < 3; ++round) {
+    for (const Block& b : kBlocks) {
+      for (const Lines& l : kLines) {
+        GranuleInfo granule{};
+        granule.windowSwitching = b.windowSwitching;
+        granule.blockType = b.blockType;
+        granule.mixedBlock = b.mixedBlock;
+        alignas(32) float portableLines[kLinesPerGranule] = {};
+        for (uint32_t i = 0; i < l.nonzero; ++i) portableLines[i] = value(random_);
+        alignas(32) float vectorLines[kLinesPerGranule];
+        std::copy(std::begin(portableLines), std::end(portableLines), vectorLines);
+        alignas(32) float portableOut[kLinesPerSubband][kSubbands];
+        alignas(32) float vectorOut[kLinesPerSubband][kSubbands];
+        HybridFilterbank(portableLines, granule, l.nonzero, portableOverlap, portableOut,
+                         l.subbandLimit, ArithmeticPath::kPortable);
+        HybridFilterbank(vectorLines, granule, l.nonzero, vectorOverlap, vectorOut, l.subbandLimit,
+                         ArithmeticPath::kVector);
+        const std::string where = "block type " + std::to_string(b.blockType) + " mixed " +
+                                  std::to_string(b.mixedBlock) + ", " +
+                                  std::to_string(l.nonzero) + " lines, limit " +
+                                  std::to_string(l.subbandLimit);
+        for (int i = 0; i < kLinesPerSubband; ++i) {
+          for (int sb = 0; sb < kSubbands; ++sb) {
+            ASSERT_EQ(portableOut[i][sb], vectorOut[i][sb]) << where << ", slot " << i << ", subband " << sb;
+            ASSERT_EQ(portableOverlap[i][sb], vectorOverlap[i][sb])
+                << where << ", overlap " << i << ", subband " << sb;
+          }
+        }
+      }
+    }
   }
 }
 
