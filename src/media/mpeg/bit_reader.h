@@ -14,7 +14,10 @@ class BitReader {
   BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
   // The next 32 bits, most significant first, without moving.
-  uint32_t Peek32() const {
+  uint32_t Peek32() const { return static_cast<uint32_t>(Peek57() >> 32); }
+
+  // The next 57 bits (at least), most significant first, without moving.
+  uint64_t Peek57() const {
     const size_t byte = position_ >> 3;
     const unsigned shift = position_ & 7;
     uint64_t word = 0;
@@ -27,7 +30,7 @@ class BitReader {
         if (byte < size_ && i < size_ - byte) word |= data_[byte + i];
       }
     }
-    return static_cast<uint32_t>((word << shift) >> 32);
+    return word << shift;
   }
 
   // Reads count bits (0 to 32) as an unsigned number.

@@ -22,7 +22,7 @@ constexpr uint32_t kLayer2 = 2;
 // Scratch for the PCM of one frame; rewritten by every frame, holds no state between frames.
 struct OutputScratch {
   alignas(32) int16_t pcm[kMaxOutputBytesPerFrame / 2];
-  alignas(32) int16_t mix[kMaxOutputBytesPerFrame / 2];
+  alignas(32) int16_t channels[kMaxChannels][kMaxOutputBytesPerFrame / 4];  // one per channel
 };
 OutputScratch scratch;
 
@@ -81,19 +81,20 @@ void WriteFramePcm(const FrameOutcome& outcome, std::span<uint8_t> output) {
     coded = 2;
   }
   int16_t* pcm = scratch.pcm;
-  if (coded == outChannels) {
-    for (uint32_t ch = 0; ch < coded; ++ch) {
-      Synthesize(stream.rings[ch], stream.samples[ch], slots, stream.subbandLimit, pcm + ch,
-                 outChannels);
-    }
+  const size_t count = size_t{slots} * kSubbands;
+  if (coded == 1) {
+    Synthesize(stream.rings[0], stream.samples[0], slots, stream.subbandLimit, pcm);
   } else {
     for (uint32_t ch = 0; ch < 2; ++ch) {
       Synthesize(stream.rings[ch], stream.samples[ch], slots, stream.subbandLimit,
-                 scratch.mix + ch, 2);
+                 scratch.channels[ch]);
     }
-    const size_t count = size_t{slots} * kSubbands;
-    for (size_t i = 0; i < count; ++i) {
-      pcm[i] = static_cast<int16_t>((scratch.mix[2 * i] + scratch.mix[2 * i + 1]) / 2);
+    const int16_t* left = scratch.channels[0];
+    const int16_t* right = scratch.channels[1];
+    if (outChannels == 2) {
+      InterleavePcm(left, right, count, pcm);
+    } else {
+      for (size_t i = 0; i < count; ++i) pcm[i] = static_cast<int16_t>((left[i] + right[i]) / 2);
     }
   }
   if constexpr (std::endian::native == std::endian::little) {

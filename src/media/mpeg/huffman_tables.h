@@ -48,20 +48,18 @@ extern HuffmanTables huffmanTables;
 
 void BuildHuffmanDecoders();
 
-// Decodes one symbol.  The reader returns zeros past its end, so a damaged stream decodes to
-// something and the caller sees the overrun from the position.
-inline uint32_t DecodeHuffmanSymbol(const HuffmanDecoder& decoder, BitReader& bits) {
-  const uint32_t word = bits.Peek32();
+// The entry of the symbol whose codeword begins the word (most significant first, at least as
+// many bits as the longest codeword).  Its length is the codeword's; the decoder has codes.
+inline HuffmanEntry LookUpHuffmanSymbol(const HuffmanDecoder& decoder, uint64_t word) {
   const HuffmanEntry* entry =
-      &huffmanTables.entries[decoder.root + (word >> (32 - decoder.rootBits))];
+      &huffmanTables.entries[decoder.root + (word >> (64 - decoder.rootBits))];
   uint32_t used = decoder.rootBits;
   while (entry->length == 0) {
     const uint32_t subBits = entry->value;
-    entry = &huffmanTables.entries[entry->next + ((word << used) >> (32 - subBits))];
+    entry = &huffmanTables.entries[entry->next + ((word << used) >> (64 - subBits))];
     used += subBits;
   }
-  bits.Skip(entry->length);
-  return entry->value;
+  return *entry;
 }
 
 }  // namespace kb::mpeg

@@ -3,6 +3,7 @@
 // granule into 18 slots of subband samples.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -184,6 +185,40 @@ void ReadScalefactorsLsf(BitReader& bits, GranuleInfo& g, bool intensityRight,
   }
 }
 
+// Decodes the big-value pairs of lines [line, end) with one table and returns the line reached.
+// A codeword, the linbits and the signs of a pair take at most 47 bits: one look at the stream.
+// The signs are applied without branches, as they follow no pattern.
+template <bool kLinbits>
+uint32_t DecodePairs(BitReader& bits, const HuffmanDecoder& decoder, uint32_t line, uint32_t end,
+                     int32_t* values) {
+  const uint32_t linbits = decoder.linbits;
+  for (; line < end; line += 2) {
+    uint64_t word = bits.Peek57();
+    const HuffmanEntry entry = LookUpHuffmanSymbol(decoder, word);
+    uint32_t used = entry.length;
+    word <<= used;
+    int32_t pair[2] = {entry.value >> 4, entry.value & 15};
+    for (int i = 0; i < 2; ++i) {
+      if constexpr (kLinbits) {
+        if (pair[i] == 15) {
+          pair[i] += static_cast<int32_t>(word >> (64 - linbits));
+          word <<= linbits;
+          used += linbits;
+        }
+      }
+      const uint32_t coded = pair[i] != 0;
+      const int32_t negative = -static_cast<int32_t>((word >> 63) & coded);
+      pair[i] = (pair[i] ^ negative) - negative;
+      word <<= coded;
+      used += coded;
+    }
+    bits.Skip(used);
+    values[line] = pair[0];
+    if (line + 1 < kLinesPerGranule) values[line + 1] = pair[1];
+  }
+  return line;
+}
+
 // Huffman decoding of one granule's big values and count1 quadruples into `values`, reading no
 // further than readLimit lines.  Returns the number of lines decoded (those above are zero), or
 // -1 when the big values ran past the granule's bits, which marks the granule as damaged.
@@ -210,29 +245,8 @@ int DecodeLines(BitReader& bits, const GranuleInfo& g, size_t endBit,
       for (; line < end; ++line) values[line] = 0;
       continue;
     }
-    const uint32_t linbits = decoder.linbits;
-    for (; line < end; line += 2) {
-      const uint32_t symbol = DecodeHuffmanSymbol(decoder, bits);
-      // The linbits and signs of both values take at most 28 bits: one look at the stream.
-      uint32_t word = bits.Peek32();
-      uint32_t used = 0;
-      int32_t pair[2] = {static_cast<int32_t>(symbol >> 4), static_cast<int32_t>(symbol & 15)};
-      for (int i = 0; i < 2; ++i) {
-        if (pair[i] == 15 && linbits) {
-          pair[i] += static_cast<int32_t>(word >> (32 - linbits));
-          word <<= linbits;
-          used += linbits;
-        }
-        if (pair[i] != 0) {
-          if (word >> 31) pair[i] = -pair[i];
-          word <<= 1;
-          ++used;
-        }
-      }
-      bits.Skip(used);
-      values[line] = pair[0];
-      if (line + 1 < kLinesPerGranule) values[line + 1] = pair[1];
-    }
+    line = decoder.linbits != 0 ? DecodePairs<true>(bits, decoder, line, end, values)
+                                : DecodePairs<false>(bits, decoder, line, end, values);
     line = std::max(line, end);
   }
   if (bits.Position() > endBit) return -1;
@@ -240,17 +254,17 @@ int DecodeLines(BitReader& bits, const GranuleInfo& g, size_t endBit,
 
   const HuffmanDecoder& quads = huffmanTables.count1[g.count1Table & 1];
   while (bits.Position() < endBit && line < readLimit && line + 4 <= kLinesPerGranule) {
-    const uint32_t symbol = DecodeHuffmanSymbol(quads, bits);
-    uint32_t word = bits.Peek32();
-    uint32_t used = 0;
-    int32_t quad[4] = {static_cast<int32_t>((symbol >> 3) & 1), static_cast<int32_t>((symbol >> 2) & 1),
-                       static_cast<int32_t>((symbol >> 1) & 1), static_cast<int32_t>(symbol & 1)};
+    uint64_t word = bits.Peek57();
+    const HuffmanEntry entry = LookUpHuffmanSymbol(quads, word);
+    uint32_t used = entry.length;
+    word <<= used;
+    int32_t quad[4];
     for (int i = 0; i < 4; ++i) {
-      if (quad[i]) {
-        if (word >> 31) quad[i] = -1;
-        word <<= 1;
-        ++used;
-      }
+      const uint32_t coded = (entry.value >> (3 - i)) & 1;
+      const int32_t negative = -static_cast<int32_t>((word >> 63) & coded);
+      quad[i] = (static_cast<int32_t>(coded) ^ negative) - negative;
+      word <<= coded;
+      used += coded;
     }
     bits.Skip(used);
     if (bits.Position() > endBit) break;  // a quadruple that runs past the granule is dropped
@@ -274,7 +288,9 @@ void Requantise(const GranuleInfo& g, const Scalefactors& sf, const ScalefactorB
       const int32_t v = values[i];
       const uint32_t magnitude = static_cast<uint32_t>(v < 0 ? -v : v);
       const float r = layer3Tables.power43[std::min(magnitude, uint32_t{kLargestQuantised})] * factor;
-      xr[i] = v < 0 ? -r : r;
+      // r is not negative: the sign of v is its sign (without a branch, as signs follow no
+      // pattern).
+      xr[i] = std::bit_cast<float>(std::bit_cast<uint32_t>(r) | (static_cast<uint32_t>(v) & 0x80000000u));
     }
   };
   const bool shortBlocks = IsShort(g);

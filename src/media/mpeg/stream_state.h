@@ -66,7 +66,7 @@ struct Layer3State {
   size_t fill;                                            // bytes held in reservoir
   alignas(32) float lines[kMaxChannels][kLinesPerGranule];
   int32_t values[kMaxChannels][kLinesPerGranule];         // Huffman-decoded quantised lines
-  alignas(32) float overlap[kMaxChannels][kSubbands][kLinesPerSubband];
+  alignas(32) float overlap[kMaxChannels][kLinesPerSubband][kSubbands];  // by output, subband
   SideInfo side;
   Scalefactors scalefactors[kMaxChannels];
 };
