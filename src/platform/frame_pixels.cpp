@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace kb {
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "a table entry is stored as R, G, B bytes");
 
 // R, G, B of every 16-bit pixel value (red in the low byte), made once.
 using Table16 = std::array<std::uint32_t, 65536>;
@@ -69,7 +72,14 @@ void FrameToRgb(const ScreenFrame& frame, const ScreenRect& rect, std::uint8_t* 
       case FramePixels::Rgb565:
       case FramePixels::Rgb555: {
         const Table16& table = TableOf(frame.format);
-        for (int i = 0; i < rect.w; ++i, src += 2, out += 3) {
+        // Four bytes stored a pixel, the fourth overwritten by the next
+        // pixel; the last pixel of the row is stored as three.
+        int i = 0;
+        for (; i + 1 < rect.w; ++i, src += 2, out += 3) {
+          const std::uint32_t c = table[static_cast<std::size_t>(src[0] | (src[1] << 8))];
+          std::memcpy(out, &c, 4);
+        }
+        if (i < rect.w) {
           const std::uint32_t c = table[static_cast<std::size_t>(src[0] | (src[1] << 8))];
           out[0] = static_cast<std::uint8_t>(c);
           out[1] = static_cast<std::uint8_t>(c >> 8);
