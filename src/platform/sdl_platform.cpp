@@ -680,16 +680,20 @@ class SdlPlatform final : public Platform {
     int focus = 0;
     int chosen = -1;
     ShowImage(box.Draw(focus).data());
+    // The box waits for events only: it is drawn again when the window is
+    // uncovered (a window just made is shown only once it is mapped) or
+    // an input changes it.  A signal that ends the game wakes the wait.
+    StartSignalWatcher();
+    std::vector<SDL_Event> posted;  // events posted for the game meanwhile, kept for it
     while (chosen < 0) {
       if (TerminationRequested()) {
         chosen = last;
         break;
       }
       SDL_Event e;
-      if (!SDL_WaitEventTimeout(&e, 100)) {
-        // A window just made may not have been mapped at the first
-        // drawing: the box is drawn again while nothing happens.
-        Redraw();
+      if (!SDL_WaitEvent(&e)) continue;
+      if (e.type == postedType_) {
+        posted.push_back(e);
         continue;
       }
       int moved = focus;
@@ -719,7 +723,9 @@ class SdlPlatform final : public Platform {
           if (e.button.button == SDL_BUTTON_LEFT) chosen = box.ButtonAt(e.button.x, e.button.y);
           break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+              e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            Redraw();
           break;
         default: break;
       }
@@ -727,6 +733,9 @@ class SdlPlatform final : public Platform {
         focus = moved;
         ShowImage(box.Draw(focus).data());
       }
+    }
+    for (SDL_Event& e : posted) {
+      if (SDL_PushEvent(&e) != 1) delete static_cast<InputEvent*>(e.user.data1);
     }
     answer = box.Buttons()[static_cast<std::size_t>(chosen)].answer;
     RestoreFrame();
