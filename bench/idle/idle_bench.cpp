@@ -1,7 +1,7 @@
 // What a game costs while it waits, measured on the real executable:
 //  - in a window under a virtual X server (Xvfb), 10 s at the demo's first
-//    click wait with nothing moving (packed, and plain with the author's
-//    loop watching its folder), 10 s of the program's own message box
+//    click wait with nothing moving (also with --dev, the author's loop
+//    watching its folder), 10 s of the program's own message box
 //    waiting for an answer (an X server without the core fonts), 10 s of a figure animation (a new
 //    frame at every tick), and 10 s of a wait whose screen changes 25
 //    times a second (a figure loaded again every 40 ms by scenario lines):
@@ -132,10 +132,12 @@ void Stop(pid_t pid) {
 // Runs the game in a window for `seconds` after `settle` seconds of
 // start-up and prints its processor share and peak memory.
 void Window(const char* what, const std::string& display, const std::string& game, const std::string& log,
-            const std::vector<std::string>& extraEnv) {
+            const std::vector<std::string>& extraEnv, const std::string& option = {}) {
   std::vector<std::string> env{"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  const pid_t pid = Start({KB_GAME_EXECUTABLE, game}, env, log);
+  std::vector<std::string> args{KB_GAME_EXECUTABLE, game};
+  if (!option.empty()) args.insert(args.begin() + 1, option);
+  const pid_t pid = Start(args, env, log);
   // Start-up is over once a second passes without processor time (or
   // after 10 s).
   double last = -1;
@@ -253,8 +255,9 @@ int main() {
   Window("window, a figure animation (a frame a tick)", x.display, Packed(blinking, dir, "blinking"),
          dir + "/blink.log", {});
   Window("window, a figure swapped every 40 ms", x.display, packedSwapping, dir + "/swap.log", {});
-  // A plain game: the author's loop watches its folder for saved scenarios.
-  Window("window, a plain game's click wait (author's loop)", x.display, dir + "/first", dir + "/plain.log", {});
+  // --dev: the author's loop watches the game's folder for saved scenarios.
+  Window("window, demo's click wait with --dev (author's loop)", x.display, packedDemo, dir + "/dev.log", {},
+         "--dev");
   Window("window with GL, demo at its first click wait", x.display, packedDemo, dir + "/window.log", gl);
   Window("window with GL, a figure swapped every 40 ms", x.display, packedSwapping, dir + "/swap.log", gl);
   Stop(x.pid);
