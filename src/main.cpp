@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_watch.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "platform/platform.h"
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
   kb::Trace("exit", {kb::TraceField("code", code)});
   kb::RemoveRunFolder();
   kb::CloseTrace();
+  // The watch's thread wakes the platform: it ends before the platform.
+  kb::StopWatching();
   kb::SetPlatform(nullptr);
   return code;
 }

@@ -1,6 +1,8 @@
 // What a game costs while it waits, measured on the real executable:
 //  - in a window under a virtual X server (Xvfb), 10 s at the demo's first
-//    click wait with nothing moving, 10 s of a figure animation (a new
+//    click wait with nothing moving (also with --dev, the author's loop
+//    watching its folder), 10 s of the program's own message box
+//    waiting for an answer (an X server without the core fonts), 10 s of a figure animation (a new
 //    frame at every tick), and 10 s of a wait whose screen changes 25
 //    times a second (a figure loaded again every 40 ms by scenario lines):
 //    the processor time as a share of one core, and the peak memory.  The
@@ -105,10 +107,13 @@ struct XServer {
   std::string display;
 };
 
-XServer StartX(const std::string& dir) {
+// extra: more Xvfb options.
+XServer StartX(const std::string& dir, const std::vector<std::string>& extra = {}) {
   XServer x;
   const std::string out = dir + "/display";
-  x.pid = Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, out, "/dev/null");
+  std::vector<std::string> args{"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  x.pid = Start(args, {}, out, "/dev/null");
   for (int i = 0; i < 100 && x.display.empty() && x.pid > 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::string d = ReadFile(out);
@@ -127,10 +132,12 @@ void Stop(pid_t pid) {
 // Runs the game in a window for `seconds` after `settle` seconds of
 // start-up and prints its processor share and peak memory.
 void Window(const char* what, const std::string& display, const std::string& game, const std::string& log,
-            const std::vector<std::string>& extraEnv) {
+            const std::vector<std::string>& extraEnv, const std::string& option = {}) {
   std::vector<std::string> env{"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  const pid_t pid = Start({KB_GAME_EXECUTABLE, game}, env, log);
+  std::vector<std::string> args{KB_GAME_EXECUTABLE, game};
+  if (!option.empty()) args.insert(args.begin() + 1, option);
+  const pid_t pid = Start(args, env, log);
   // Start-up is over once a second passes without processor time (or
   // after 10 s).
   double last = -1;
@@ -248,9 +255,18 @@ int main() {
   Window("window, a figure animation (a frame a tick)", x.display, Packed(blinking, dir, "blinking"),
          dir + "/blink.log", {});
   Window("window, a figure swapped every 40 ms", x.display, packedSwapping, dir + "/swap.log", {});
+  // --dev: the author's loop watches the game's folder for saved scenarios.
+  Window("window, demo's click wait with --dev (author's loop)", x.display, packedDemo, dir + "/dev.log", {},
+         "--dev");
   Window("window with GL, demo at its first click wait", x.display, packedDemo, dir + "/window.log", gl);
   Window("window with GL, a figure swapped every 40 ms", x.display, packedSwapping, dir + "/swap.log", gl);
   Stop(x.pid);
+  // Without the core fonts the desktop has no dialog: the plain demo's
+  // start-up box is the program's own, in the game window, and waits.
+  XServer bare = StartX(dir, {"-fp", "built-ins"});
+  if (!bare.display.empty())
+    Window("window, the program's own box waiting", bare.display, demo, dir + "/box.log", {});
+  Stop(bare.pid);
   fs::remove_all(dir);
   return 0;
 }

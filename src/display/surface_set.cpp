@@ -30,9 +30,23 @@ constexpr SurfaceSpec kSpecs[kSurfaceCount] = {
 
 std::vector<std::uint8_t> presentBuffer;
 
-// Waiting passes present only frames that something changed, so every
-// present converts.
+// The screen is shown in its own pixel format; a layout the window cannot
+// take as it is (none the game makes) is converted to R, G, B first.
 void PresentSurface(const Surface& s) {
+  const PixelLayout& l = s.layout;
+  FramePixels format = FramePixels::Rgb24;
+  if (l.bytesPerPixel == 2 && l.rMask == kLayout565.rMask && l.gMask == kLayout565.gMask && l.bMask == kLayout565.bMask)
+    format = FramePixels::Rgb565;
+  else if (l.bytesPerPixel == 2 && l.rMask == kLayout555.rMask && l.gMask == kLayout555.gMask &&
+           l.bMask == kLayout555.bMask)
+    format = FramePixels::Rgb555;
+  else if (l.bytesPerPixel == 3 && l.rMask == kLayout888.rMask && l.gMask == kLayout888.gMask &&
+           l.bMask == kLayout888.bMask)
+    format = FramePixels::Bgr24;
+  if (format != FramePixels::Rgb24 && s.width == kScreenWidth && s.height == kScreenHeight) {
+    GetPlatform().Present(ScreenFrame{s.pixels.data(), s.pitch, format});
+    return;
+  }
   presentBuffer.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
   SurfaceToRgb(s, displayState.pixelFormat, presentBuffer.data());
   GetPlatform().Present(presentBuffer.data());

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
@@ -29,6 +31,11 @@ struct Device {
   std::shared_ptr<ClipVoice> clip;        // a wave
   std::shared_ptr<MusicVoice> music;      // MIDI, MPEG, a CD track
   std::shared_ptr<WaveData> wave;         // the loaded wave, played by "play"
+  // A CD: its folder and each track's file are looked for once while it
+  // is open, not at every play.
+  bool discFound = false;
+  std::array<std::optional<std::string>, 100> trackFiles;  // by track; "" none
+  int highestTrack = -1;                                    // -1: not looked for yet
 };
 
 // One device a kind at a time is all the sound commands use; a few more
@@ -110,21 +117,30 @@ std::string GamePathOf(std::string_view path) {
   return std::string(path);
 }
 
-std::string TrackFile(int track) {
+std::string TrackFile(Device& d, int track) {
   if (track < kFirstTrack || track > kLastTrack) return "";
+  std::optional<std::string>& known = d.trackFiles[static_cast<std::size_t>(track)];
+  if (known) return *known;
+  known.emplace();
   const std::string base = std::string("cdaudio\\track") + static_cast<char>('0' + track / 10) +
                            static_cast<char>('0' + track % 10);
   for (std::string_view ext : kTrackExtensions) {
     const std::string name = base + std::string(ext);
-    if (ProbeGamePath(name) == PathKind::File) return name;
+    if (ProbeGamePath(name) == PathKind::File) {
+      *known = name;
+      break;
+    }
   }
-  return "";
+  return *known;
 }
 
-int HighestTrack() {
-  for (int t = kLastTrack; t >= kFirstTrack; --t)
-    if (!TrackFile(t).empty()) return t;
-  return 0;
+int HighestTrack(Device& d) {
+  if (d.highestTrack < 0) {
+    d.highestTrack = 0;
+    for (int t = kLastTrack; t >= kFirstTrack && d.highestTrack == 0; --t)
+      if (!TrackFile(d, t).empty()) d.highestTrack = t;
+  }
+  return d.highestTrack;
 }
 
 int StartVoice(Device& d, std::shared_ptr<Voice> voice) {
@@ -225,12 +241,15 @@ int PlayTrack(Device& d, const std::vector<std::string_view>& words) {
   if (!(words.size() == 4 || withTo) || !SameWord(words[2], "from") || !ParseNumber(words[3], from) ||
       (withTo && !ParseNumber(words[5], to)))
     return kMediaUnknownCommand;
-  if (ProbeGamePath("cdaudio") != PathKind::Folder) return kMediaNoDisc;
-  const std::string file = TrackFile(from);
+  if (!d.discFound) {
+    if (ProbeGamePath("cdaudio") != PathKind::Folder) return kMediaNoDisc;
+    d.discFound = true;
+  }
+  const std::string file = TrackFile(d, from);
   if (file.empty()) return kMediaOutOfRange;
   // The end of the range must lie on the disc: past the last track a
   // range is out of range, and an open-ended play is what works there.
-  if (withTo && (to <= from || to > HighestTrack())) return kMediaOutOfRange;
+  if (withTo && (to <= from || to > HighestTrack(d))) return kMediaOutOfRange;
   Silence(d);
   MusicError error = MusicError::None;
   d.music = OpenDecodedMusic(file, error);

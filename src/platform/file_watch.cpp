@@ -1,5 +1,7 @@
 #include "platform/file_watch.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -8,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace kb {
 namespace {
@@ -17,9 +21,17 @@ constexpr int kMaxWatchedFolders = 256;
 struct FolderWatch {
   int fd = -1;
   std::map<int, std::string> folders;  // watch descriptor -> real host folder
+  // The watch's events are read under the lock, by whichever of the
+  // waiting thread and TakeChangedFiles comes first.
+  std::mutex lock;
+  std::vector<std::string> changed;
+  std::thread waiter;
+  int stopPipe[2] = {-1, -1};
 };
 
-FolderWatch watch;
+// Made once and never destroyed: a program that ends by exit() must not
+// meet the waiting thread in a destructor.
+FolderWatch& watch = *new FolderWatch;
 
 void AddFolder(const std::string& folder) {
   if (static_cast<int>(watch.folders.size()) >= kMaxWatchedFolders) return;
@@ -27,9 +39,47 @@ void AddFolder(const std::string& folder) {
   if (wd >= 0) watch.folders[wd] = folder;
 }
 
+// Under the lock: the events waiting in the watch, added to the changed
+// files.
+void ReadEvents() {
+  alignas(inotify_event) char buffer[8192];
+  for (;;) {
+    const ssize_t n = read(watch.fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      const auto folder = watch.folders.find(event->wd);
+      if (folder == watch.folders.end() || event->len == 0) continue;
+      const std::string path = folder->second + "/" + event->name;
+      if (std::find(watch.changed.begin(), watch.changed.end(), path) == watch.changed.end())
+        watch.changed.push_back(path);
+    }
+  }
+}
+
+void StartWaiter(std::function<void()> onChange) {
+  if (pipe2(watch.stopPipe, O_CLOEXEC) != 0) return;
+  watch.waiter = std::thread([onChange = std::move(onChange)] {
+    pollfd fds[2] = {{watch.fd, POLLIN, 0}, {watch.stopPipe[0], POLLIN, 0}};
+    for (;;) {
+      if (poll(fds, 2, -1) < 0) continue;
+      if (fds[1].revents) return;
+      if (!fds[0].revents) continue;
+      bool any = false;
+      {
+        std::lock_guard<std::mutex> hold(watch.lock);
+        ReadEvents();
+        any = !watch.changed.empty();
+      }
+      if (any) onChange();
+    }
+  });
+}
+
 }  // namespace
 
-bool WatchFolderTree(const std::string& hostFolder) {
+bool WatchFolderTree(const std::string& hostFolder, std::function<void()> onChange) {
   StopWatching();
   char real[PATH_MAX];
   if (!realpath(hostFolder.c_str(), real)) return false;
@@ -43,31 +93,33 @@ bool WatchFolderTree(const std::string& hostFolder) {
     // Links are not followed: a folder linked from elsewhere is not the game's.
     if (it->is_directory(ec) && !it->is_symlink(ec)) AddFolder(it->path().string());
   }
+  if (onChange) StartWaiter(std::move(onChange));
   return true;
 }
 
 std::vector<std::string> TakeChangedFiles() {
   std::vector<std::string> changed;
   if (watch.fd < 0) return changed;
-  alignas(inotify_event) char buffer[8192];
-  for (;;) {
-    const ssize_t n = read(watch.fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    for (ssize_t at = 0; at < n;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      const auto folder = watch.folders.find(event->wd);
-      if (folder == watch.folders.end() || event->len == 0) continue;
-      const std::string path = folder->second + "/" + event->name;
-      if (std::find(changed.begin(), changed.end(), path) == changed.end()) changed.push_back(path);
-    }
-  }
+  std::lock_guard<std::mutex> hold(watch.lock);
+  ReadEvents();
+  changed.swap(watch.changed);
   return changed;
 }
 
 void StopWatching() {
+  if (watch.waiter.joinable()) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(watch.stopPipe[1], &byte, 1);
+    watch.waiter.join();
+  }
+  for (int& end : watch.stopPipe) {
+    if (end >= 0) close(end);
+    end = -1;
+  }
   if (watch.fd >= 0) close(watch.fd);
-  watch = FolderWatch{};
+  watch.fd = -1;
+  watch.folders.clear();
+  watch.changed.clear();
 }
 
 }  // namespace kb

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/frame_pixels.h"
 #include "platform/image_file.h"
 #include "platform/overlay.h"
 #include "platform/process.h"
@@ -114,12 +115,22 @@ void HeadlessPlatform::Beep() {
   mixer_->Add(MakeBeepVoice());
 }
 
-void HeadlessPlatform::Present(const std::uint8_t* game) {
+void HeadlessPlatform::Present(const ScreenFrame& frame, std::span<const ScreenRect> changed) {
+  const std::size_t size = static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3;
+  if (frame.pixels != lastGameFrame_.data()) {
+    const bool whole = lastGameFrame_.empty();
+    lastGameFrame_.resize(size);
+    for (const ScreenRect& r : ChangedRects(whole ? std::span<const ScreenRect>() : changed))
+      FrameToRgb(frame, r, lastGameFrame_.data());
+  }
+  ShowFrame();
+}
+
+void HeadlessPlatform::ShowFrame() {
   const std::size_t size = static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3;
   ++presents_;
   // What is shown: the game's frame with the player's overlay over it.
-  if (game != lastGameFrame_.data()) lastGameFrame_.assign(game, game + size);
-  const std::uint8_t* rgb = OverlaidFrame(game, overlaid_);
+  const std::uint8_t* rgb = OverlaidFrame(lastGameFrame_.data(), overlaid_);
   // Waiting passes present the same picture many times a second; the trace
   // records a present only when the picture has changed.
   if (!lastFrame_.empty() && std::memcmp(lastFrame_.data(), rgb, size) == 0) return;

@@ -51,9 +51,12 @@ class HeadlessPlatform final : public Platform {
   bool OpenDisplay(bool, std::string_view) override { return true; }
   void CloseDisplay() override {}
   int DesktopDepth() override { return desktopDepth_; }
-  void Present(const std::uint8_t* game) override;
+  using Platform::Present;
+  // The frame is kept as R, G, B rows (converted where it changed) for
+  // shots and the trace's checksum.
+  void Present(const ScreenFrame& frame, std::span<const ScreenRect> changed) override;
   void PresentOverlayChange() override {
-    if (!lastGameFrame_.empty()) Present(lastGameFrame_.data());
+    if (!lastGameFrame_.empty()) ShowFrame();
   }
   void ShowCursor(bool visible) override { cursorVisible_ = visible; }
   // The script's "text" types into the box whether or not this is on.
@@ -85,6 +88,7 @@ class HeadlessPlatform final : public Platform {
   std::vector<std::uint8_t> lastFrame_;      // as shown, the player's overlay included
   std::vector<std::uint8_t> lastGameFrame_;  // as the game presented it
   std::vector<std::uint8_t> overlaid_;
+  void ShowFrame();
   std::uint32_t lastCrc_ = 0;
   std::int64_t presents_ = 0;
   bool pointerOverWindow_ = true;

@@ -28,6 +28,8 @@ void SetScreenOverlay(ScreenOverlay* overlay) { current = overlay; }
 
 void SetOverlayNotice(const std::string& utf8) { notice = utf8.empty() ? std::string() : Utf8ToCp932(utf8); }
 
+bool OverlayVisible() { return (current && current->Visible()) || !notice.empty(); }
+
 const std::uint8_t* OverlaidFrame(const std::uint8_t* game, std::vector<std::uint8_t>& scratch) {
   const bool overlay = current && current->Visible();
   if (!overlay && notice.empty()) return game;

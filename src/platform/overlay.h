@@ -25,6 +25,10 @@ void SetScreenOverlay(ScreenOverlay* overlay);
 // the bottom, over everything; empty: none.
 void SetOverlayNotice(const std::string& utf8);
 
+// Whether the overlay or the notice draws anything now: while neither
+// does, the game's frame is shown as it is.
+bool OverlayVisible();
+
 // The frame to show for a presented game frame: the frame itself while no
 // overlay is visible, else a copy in `scratch` with the overlay drawn.
 const std::uint8_t* OverlaidFrame(const std::uint8_t* game, std::vector<std::uint8_t>& scratch);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -87,6 +88,27 @@ enum class MessageAnswer { Ok, Yes, No, Cancel };
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 
+// How the pixels of a presented frame are stored: the game's surfaces are
+// shown in their own format, so presenting converts nothing.
+enum class FramePixels {
+  Rgb24,   // R, G, B bytes
+  Rgb565,  // 16 bits, least significant byte first: 5 bits red, 6 green, 5 blue
+  Rgb555,  // 16 bits: 5 bits each of red, green and blue, the top bit unused
+  Bgr24,   // 24 bits, least significant byte first: blue, green, red bytes
+};
+
+// One 640x480 frame: rows `pitch` bytes apart.
+struct ScreenFrame {
+  const std::uint8_t* pixels = nullptr;
+  int pitch = 0;
+  FramePixels format = FramePixels::Rgb24;
+};
+
+// A rectangle of the screen, in game-screen pixels.
+struct ScreenRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -145,8 +167,14 @@ class Platform {
   virtual void CloseDisplay() = 0;
   // Bits per pixel of the desktop, checked at start-up in window mode.
   virtual int DesktopDepth() = 0;
-  // Shows one 640x480 frame, given as rows of R, G, B bytes.
-  virtual void Present(const std::uint8_t* rgb) = 0;
+  // Shows one frame.  `changed` names the rectangles in which it differs
+  // from the frame presented before (they are clipped to the screen);
+  // empty: the whole frame may differ.  The frame is read only during the
+  // call.
+  virtual void Present(const ScreenFrame& frame, std::span<const ScreenRect> changed) = 0;
+  void Present(const ScreenFrame& frame) { Present(frame, {}); }
+  // A frame given as rows of R, G, B bytes.
+  void Present(const std::uint8_t* rgb) { Present(ScreenFrame{rgb, kScreenWidth * 3, FramePixels::Rgb24}, {}); }
   // The system cursor over the game window.
   virtual void ShowCursor(bool visible) = 0;
   // Typed text, and the input method that composes it, is taken only while

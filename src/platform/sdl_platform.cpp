@@ -1,5 +1,5 @@
 // The real platform: an SDL window with a streaming texture of the game
-// screen, SDL's event queue and message boxes, and the wall clock.  Where
+// screen in the game's own pixel format, SDL's event queue and message boxes, and the wall clock.  Where
 // the desktop cannot show a message box, the window shows the program's
 // own.  Alt+Enter switches between window and full screen; F12 saves the
 // game screen as a PNG file.
@@ -21,6 +21,7 @@
 
 #include "platform/cp932.h"
 #include "platform/desktop_box.h"
+#include "platform/frame_pixels.h"
 #include "platform/headless_platform.h"
 #include "platform/image_file.h"
 #include "platform/message_box_image.h"
@@ -271,9 +272,12 @@ class SdlPlatform final : public Platform {
     // The image keeps its aspect in any window size; pointer positions come
     // back in game-screen pixels.
     SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                 kScreenHeight);
-    if (!texture_) {
+    // The texture of images other than the game's frame (our message box,
+    // the frame with the player's layer over it); the game's own is made
+    // in the format of its first frame.
+    imageTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                      kScreenHeight);
+    if (!imageTexture_) {
       CloseDisplay();
       return false;
     }
@@ -291,41 +295,76 @@ class SdlPlatform final : public Platform {
   void CloseDisplay() override {
     SetOverlayRepaint({});
     if (!displayLost) {
-      if (texture_) SDL_DestroyTexture(texture_);
+      if (gameTexture_) SDL_DestroyTexture(gameTexture_);
+      if (imageTexture_) SDL_DestroyTexture(imageTexture_);
       if (renderer_) SDL_DestroyRenderer(renderer_);
       if (window_) SDL_DestroyWindow(window_);
     }
-    texture_ = nullptr;
+    gameTexture_ = imageTexture_ = shown_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    frame_.clear();
+    frame_.Clear();
   }
 
   int DesktopDepth() override { return desktopDepth_; }
 
-  void Present(const std::uint8_t* game) override {
+  using Platform::Present;
+  // The game's frame goes into a texture of its own pixel format, only
+  // where it changed: the renderer takes it as it is.  A copy is kept for
+  // F12, our message box and the player's layer.
+  void Present(const ScreenFrame& frame, std::span<const ScreenRect> changed) override {
     if (!renderer_) return;
-    // F12 saves the game's frame; the window shows the player's layer and
-    // the author's overlays over a copy of it.
-    if (game != frame_.data()) frame_.assign(game, game + static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
+    const bool formatChanged = frame_.Empty() || frame.format != frame_.Frame().format;
+    const std::vector<ScreenRect> rects = frame_.Take(frame, changed);
+    if (formatChanged && !MakeGameTexture(frame.format)) return;
+    const ScreenFrame held = frame_.Frame();
+    for (const ScreenRect& r : rects) {
+      const SDL_Rect area{r.x, r.y, r.w, r.h};
+      SDL_UpdateTexture(gameTexture_, &area, frame_.At(r.x, r.y), held.pitch);
+    }
     ShowFrame();
   }
 
-  // The last frame, with the player's layer and the author's overlays drawn
-  // over a copy of it (the frame itself, which F12 saves, stays the game's).
+  // The last frame: the game's texture as it is, or, while the player's
+  // layer or an author's overlay shows, a copy of the frame with them drawn
+  // over it (the frame itself, which F12 saves, stays the game's).
   void ShowFrame() {
-    if (!renderer_ || frame_.empty()) return;
-    const std::uint8_t* rgb = OverlaidFrame(frame_.data(), overlaid_);
-    if (PaintOverlay(rgb, authorOverlaid_)) rgb = authorOverlaid_.data();
-    SDL_UpdateTexture(texture_, nullptr, rgb, kScreenWidth * 3);
+    if (!renderer_ || frame_.Empty() || !gameTexture_) return;
+    if (!OverlayVisible() && !OverlayShown(OverlayPanel::Notice) && !OverlayShown(OverlayPanel::Developer)) {
+      shown_ = gameTexture_;
+    } else {
+      frame_.ToRgb(rgb_);
+      const std::uint8_t* rgb = OverlaidFrame(rgb_.data(), overlaid_);
+      if (PaintOverlay(rgb, authorOverlaid_)) rgb = authorOverlaid_.data();
+      SDL_UpdateTexture(imageTexture_, nullptr, rgb, kScreenWidth * 3);
+      shown_ = imageTexture_;
+    }
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, shown_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
   }
 
-  void PresentOverlayChange() override {
-    if (!frame_.empty()) Present(frame_.data());
+  bool MakeGameTexture(FramePixels format) {
+    if (gameTexture_) SDL_DestroyTexture(gameTexture_);
+    if (shown_ == gameTexture_) shown_ = nullptr;
+    Uint32 sdlFormat = SDL_PIXELFORMAT_RGB24;
+    switch (format) {
+      case FramePixels::Rgb24: sdlFormat = SDL_PIXELFORMAT_RGB24; break;
+      case FramePixels::Rgb565: sdlFormat = SDL_PIXELFORMAT_RGB565; break;
+      case FramePixels::Rgb555: sdlFormat = SDL_PIXELFORMAT_RGB555; break;
+      case FramePixels::Bgr24: sdlFormat = SDL_PIXELFORMAT_BGR24; break;
+    }
+    gameTexture_ = SDL_CreateTexture(renderer_, sdlFormat, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    if (!gameTexture_) {
+      std::fprintf(stderr, "SDL texture: %s\n", SDL_GetError());
+      frame_.Clear();
+      return false;
+    }
+    ApplyScaling();
+    return true;
   }
+
+  void PresentOverlayChange() override { ShowFrame(); }
 
   bool FullScreen() override {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -501,34 +540,37 @@ class SdlPlatform final : public Platform {
   // Sharp: nearest pixels, in whole multiples when the window holds at
   // least one; smooth: linear.
   void ApplyScaling() {
-    if (!renderer_ || !texture_) return;
-    SDL_SetTextureScaleMode(texture_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    if (!renderer_) return;
+    for (SDL_Texture* texture : {gameTexture_, imageTexture_})
+      if (texture) SDL_SetTextureScaleMode(texture, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     SDL_RenderSetIntegerScale(renderer_, !smooth_ && w >= kScreenWidth && h >= kScreenHeight ? SDL_TRUE : SDL_FALSE);
   }
 
+  // What is shown, drawn again (black before anything is).
   void Redraw() {
     if (!renderer_) return;
     ApplyScaling();
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    if (shown_) SDL_RenderCopy(renderer_, shown_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
   }
 
   // Shows an image other than the game screen (our message box).
   void ShowImage(const std::uint8_t* rgb) {
-    SDL_UpdateTexture(texture_, nullptr, rgb, kScreenWidth * 3);
+    SDL_UpdateTexture(imageTexture_, nullptr, rgb, kScreenWidth * 3);
+    shown_ = imageTexture_;
     Redraw();
   }
 
   // The game screen again, as last presented (black before the first).
   void RestoreFrame() {
-    if (frame_.empty()) {
-      std::vector<std::uint8_t> black(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3, 0);
-      ShowImage(black.data());
+    if (frame_.Empty()) {
+      shown_ = nullptr;
+      Redraw();
     } else {
-      ShowImage(frame_.data());
+      ShowFrame();
     }
   }
 
@@ -559,7 +601,7 @@ class SdlPlatform final : public Platform {
   // folder ($XDG_DATA_HOME/kataribedori, by default
   // ~/.local/share/kataribedori), under a name made of the date and time.
   void SaveScreenshot() {
-    if (frame_.empty()) return;
+    if (frame_.Empty()) return;
     namespace fs = std::filesystem;
     // Folders are made only below one the environment names that exists.
     std::error_code ec;
@@ -594,7 +636,8 @@ class SdlPlatform final : public Platform {
       file = folder / name;
       if (!fs::exists(file, ec)) break;
     }
-    const bool written = WritePng(file.string(), frame_.data(), kScreenWidth, kScreenHeight);
+    frame_.ToRgb(rgb_);
+    const bool written = WritePng(file.string(), rgb_.data(), kScreenWidth, kScreenHeight);
     if (!written) std::fprintf(stderr, "kataribedori: cannot write the screenshot %s\n", file.c_str());
     ShowNotice(written ? "画面を保存しました: " + file.string() : "画面を保存できませんでした: " + file.string());
     Trace("screenshot", {TraceField::Utf8("path", file.string()), TraceField("written", written ? 1 : 0)});
@@ -631,21 +674,26 @@ class SdlPlatform final : public Platform {
     if (!window_ && !CreateWindow(Cp932ToUtf8(caption), true)) return false;
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
-    MessageBoxImage box(caption, text, buttons, frame_.empty() ? nullptr : frame_.data());
+    if (!frame_.Empty()) frame_.ToRgb(rgb_);
+    MessageBoxImage box(caption, text, buttons, frame_.Empty() ? nullptr : rgb_.data());
     const int last = box.EscapeButton();
     int focus = 0;
     int chosen = -1;
     ShowImage(box.Draw(focus).data());
+    // The box waits for events only: it is drawn again when the window is
+    // uncovered (a window just made is shown only once it is mapped) or
+    // an input changes it.  A signal that ends the game wakes the wait.
+    StartSignalWatcher();
+    std::vector<SDL_Event> posted;  // events posted for the game meanwhile, kept for it
     while (chosen < 0) {
       if (TerminationRequested()) {
         chosen = last;
         break;
       }
       SDL_Event e;
-      if (!SDL_WaitEventTimeout(&e, 100)) {
-        // A window just made may not have been mapped at the first
-        // drawing: the box is drawn again while nothing happens.
-        Redraw();
+      if (!SDL_WaitEvent(&e)) continue;
+      if (e.type == postedType_) {
+        posted.push_back(e);
         continue;
       }
       int moved = focus;
@@ -675,7 +723,9 @@ class SdlPlatform final : public Platform {
           if (e.button.button == SDL_BUTTON_LEFT) chosen = box.ButtonAt(e.button.x, e.button.y);
           break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+              e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            Redraw();
           break;
         default: break;
       }
@@ -683,6 +733,9 @@ class SdlPlatform final : public Platform {
         focus = moved;
         ShowImage(box.Draw(focus).data());
       }
+    }
+    for (SDL_Event& e : posted) {
+      if (SDL_PushEvent(&e) != 1) delete static_cast<InputEvent*>(e.user.data1);
     }
     answer = box.Buttons()[static_cast<std::size_t>(chosen)].answer;
     RestoreFrame();
@@ -693,7 +746,9 @@ class SdlPlatform final : public Platform {
   std::chrono::steady_clock::time_point start_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* gameTexture_ = nullptr;   // the game's frame, in its own format
+  SDL_Texture* imageTexture_ = nullptr;  // R, G, B images: our box, the frame with overlays
+  SDL_Texture* shown_ = nullptr;         // the one in the window
   int desktopDepth_;
   bool terminationSent_ = false;
   Uint32 wakeEvent_ = static_cast<Uint32>(-1);
@@ -706,7 +761,8 @@ class SdlPlatform final : public Platform {
   static constexpr int kNoticeMs = 2500;
   std::int64_t noticeUntil_ = 0;  // ElapsedMs at which the notice goes; 0: none
   SDL_TimerID noticeTimer_ = 0;
-  std::vector<std::uint8_t> frame_;  // the last presented frame, for F12 and our boxes
+  FrameCopy frame_;                   // the last presented frame, for F12, our boxes, overlays
+  std::vector<std::uint8_t> rgb_;      // it as R, G, B rows, when one of those needs it
   std::vector<std::uint8_t> overlaid_;  // the frame with the player's layer, as shown
   std::vector<std::uint8_t> authorOverlaid_;  // and with the author's overlays
 };

@@ -122,7 +122,27 @@ void StartAuthorLoop(const RunOptions& options) {
   authorLoop.on = (!packedMode.packed || options.dev) ? 1 : 0;
   if (!authorLoop.on) return;
   authorLoop.startName = std::string(callStack.names[0].view());
-  WatchFolderTree(GameFolder());
+  // A saved file wakes a window's loop from its wait for events; a
+  // headless run looks at every pass its script makes.
+  Platform& platform = GetPlatform();
+  if (platform.IsHeadless())
+    WatchFolderTree(GameFolder());
+  else
+    WatchFolderTree(GameFolder(), [&platform] { platform.WakeMainLoop(); });
+}
+
+std::uint32_t AuthorLoopMsUntilDue() {
+  const AuthorLoop& a = authorLoop;
+  std::uint32_t due = 0xFFFFFFFFu;
+  if (!a.on) return due;
+  const std::uint32_t now = GetPlatform().Ticks();
+  auto until = [&](std::uint32_t tick) {
+    const std::int32_t ms = static_cast<std::int32_t>(tick - now);
+    due = std::min(due, static_cast<std::uint32_t>(std::max(ms, 0)));
+  };
+  if (a.noticeUntil != 0) until(a.noticeUntil);
+  if (a.developerOverlay) until(a.lastRefresh + kOverlayRefreshMs);
+  return due;
 }
 
 bool ReloadRunningScenario() {

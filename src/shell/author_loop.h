@@ -39,6 +39,10 @@ void StartAuthorLoop(const RunOptions& options);
 // One pass of the main loop: the running scenario is read again when its
 // file was written since the last pass.
 void AuthorLoopPass();
+// Milliseconds until the loop has something to do by itself (the notice
+// goes, the developer overlay is refreshed); 0xFFFFFFFF: nothing.  A saved
+// file wakes the window's wait for events by itself.
+std::uint32_t AuthorLoopMsUntilDue();
 // F5: the game starts over; F3: the developer overlay comes or goes.  True
 // when the event was taken (it then never reaches the game).
 bool AuthorLoopKey(const InputEvent& event);

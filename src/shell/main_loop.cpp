@@ -18,9 +18,6 @@ namespace {
 // While the player's layer holds the game, the loop wakes for events and
 // for the media poll now and then.
 constexpr std::uint32_t kPlayerHoldPoll = 100;
-// While a game is being written, a waiting loop wakes this often to see
-// whether a scenario was saved.
-constexpr std::uint32_t kAuthorLoopPollMs = 200;
 
 int RunWindowLoop() {
   Platform& platform = GetPlatform();
@@ -34,8 +31,9 @@ int RunWindowLoop() {
     FrameStep();
     // While a line can run the loop never waits; while the game waits for
     // something it sleeps until an event or until something falls due (with
-    // nothing due, until an event).  A voice that ends, or a signal to end
-    // the game, wakes it as an event does.  A movie sleeps until its next
+    // nothing due, until an event).  A voice that ends, a signal to end
+    // the game, or a file saved while the author's loop watches wakes it
+    // as an event does.  A movie sleeps until its next
     // frame is due.
     if (shellState.quitPosted) continue;
     if (PlayerHoldsGame())
@@ -43,7 +41,7 @@ int RunWindowLoop() {
     else if (MoviePlaying())
       platform.WaitForEvent(MovieIdleTimeout());
     else if (!waitState.LineCanRun())
-      platform.WaitForEvent(authorLoop.on ? std::min(MsUntilDue(), kAuthorLoopPollMs) : MsUntilDue());
+      platform.WaitForEvent(std::min(MsUntilDue(), AuthorLoopMsUntilDue()));
   }
   return shellState.quitValue;
 }

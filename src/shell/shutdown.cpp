@@ -7,6 +7,7 @@
 #include "display/surface_set.h"
 #include "media/movie.h"
 #include "media/sound.h"
+#include "platform/file_watch.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -81,6 +82,8 @@ void EndGame() {
   DeleteHeldFonts();
   // 8. The surfaces.
   ReleaseDisplay();
+  // The author's loop watches the game's folder no more.
+  StopWatching();
   // 9. The window.  Its destruction posts the quit message with value 0:
   //    the main loop ends and releases the display again, finding nothing.
   GetPlatform().CloseDisplay();

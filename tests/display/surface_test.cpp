@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "display/surface_set.h"
+#include "platform/headless_platform.h"
 #include "support/engine_fixture.h"
 
 using namespace kb;
@@ -128,3 +129,40 @@ TEST_F(SurfaceSetTest, ColourKeysAndPreparation) {
 }
 
 }  // namespace
+
+// A presented screen reaches the platform in its own format: the headless
+// frame made of it is the display's own R, G, B conversion in every
+// layout, and a present that names changed rectangles (clipped to the
+// screen) takes only those.
+TEST(PresentedFrame, IsTheDisplaysConversionAndTakesOnlyTheChangedRectangles) {
+  for (const PixelLayout& layout : {kLayout565, kLayout555, kLayout888}) {
+    SCOPED_TRACE(layout.gMask);
+    HeadlessPlatform platform(0, 16);
+    Surface s = Make(kScreenWidth, kScreenHeight, layout);
+    // Every 16-bit value, and in 24 bits as many different ones.
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x)
+        s.SetPixel(x, y, static_cast<std::uint32_t>((y * s.width + x) * (layout.bytesPerPixel == 3 ? 97 : 1)));
+    const FramePixels format = layout.bytesPerPixel == 3        ? FramePixels::Bgr24
+                               : layout.gMask == kLayout565.gMask ? FramePixels::Rgb565
+                                                                   : FramePixels::Rgb555;
+    platform.Present(ScreenFrame{s.pixels.data(), s.pitch, format});
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
+    SurfaceToRgb(s, ReadPixelFormat(s), expected.data());
+    EXPECT_EQ(platform.LastFrame(), expected);
+
+    // Everything changes; only a rectangle that reaches past the bottom
+    // right corner, and one wholly off the screen, are named.
+    const std::vector<std::uint8_t> before = platform.LastFrame();
+    FillPixels(s, 0, 0, s.width, s.height, 0);
+    const ScreenRect changed[] = {{600, 470, 100, 100}, {-50, 10, 40, 40}};
+    platform.Present(ScreenFrame{s.pixels.data(), s.pitch, format}, changed);
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)) * 3;
+        const bool inside = x >= 600 && y >= 470;
+        for (std::size_t c = 0; c < 3; ++c)
+          ASSERT_EQ(platform.LastFrame()[at + c], inside ? 0 : before[at + c]) << x << "," << y;
+      }
+  }
+}

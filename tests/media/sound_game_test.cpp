@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "media/media_control.h"
+#include "platform/files.h"
+#include "support/engine_fixture.h"
 #include "support/game_fixture.h"
 #include "support/wav_file.h"
 
@@ -355,6 +358,39 @@ TEST(SoundAsSound, EachSoundIsHeardWhenItStartsAndTheMp3ToItsLastFrame) {
   EXPECT_EQ(differing, 0u);
   // … and nothing after its last frame.
   EXPECT_EQ(PeakIn(wav, start + reference.size() / 2, wav.Frames()), 0);
+}
+
+// A disc's folder and its tracks' files are looked for once while it is
+// open: a play after the first opens the file of its track and looks for
+// nothing else, ranges to the next track included.  Opened again, the
+// disc is looked at afresh.
+class CdLookups : public kbtest::EngineTest {};
+
+TEST_F(CdLookups, EachTrackIsFoundOnceWhileTheDiscIsOpen) {
+  game->MakeFolder("cdaudio");
+  game->WriteBytes("cdaudio/track02.wav", kbtest::ToneWav(300, 523));
+  game->WriteBytes("cdaudio/track03.wav", kbtest::ToneWav(300, 659));
+  std::map<std::string, int> found;
+  kb::SetFoundObserver([&](const std::string& path) { ++found[path]; });
+  auto round = [&] {
+    found.clear();
+    EXPECT_EQ(kb::SendMediaCommand("play cdaudio from 2 to 3"), 0);
+    EXPECT_EQ(kb::SendMediaCommand("play cdaudio from 3"), 0);
+    EXPECT_EQ(kb::SendMediaCommand("play cdaudio from 3 to 4"), 282);
+    return found;
+  };
+  const std::map<std::string, int> opened{{"cdaudio/track02.wav", 1}, {"cdaudio/track03.wav", 1}};
+  ASSERT_EQ(kb::SendMediaCommand("open cdaudio"), 0);
+  EXPECT_NE(round(), opened);  // the first looks for the disc and its last track
+  EXPECT_EQ(round(), opened);
+  EXPECT_EQ(round(), opened);
+  // A track added while the disc is out is found when it is opened again.
+  game->WriteBytes("cdaudio/track04.wav", kbtest::ToneWav(300, 784));
+  ASSERT_EQ(kb::SendMediaCommand("close cdaudio"), 0);
+  ASSERT_EQ(kb::SendMediaCommand("open cdaudio"), 0);
+  EXPECT_EQ(kb::SendMediaCommand("play cdaudio from 3 to 4"), 0);
+  kb::SendMediaCommand("close cdaudio");
+  kb::SetFoundObserver({});
 }
 
 }  // namespace

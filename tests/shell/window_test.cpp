@@ -27,15 +27,33 @@ using kbtest::XServer;
 
 using kbtest::ReadFile;
 
+// The window shows the game's own pixels: the renderer widens a 16-bit
+// channel to 8 bits in its own way (white's green may come out as 254), so
+// each channel is compared at the game's depth.
+struct GameDepth {
+  int r, g, b;  // bits
+};
+bool SameGamePixel(const std::uint8_t* a, const std::uint8_t* b, const GameDepth& depth) {
+  const int bits[3] = {depth.r, depth.g, depth.b};
+  for (int c = 0; c < 3; ++c) {
+    const int max = (1 << bits[c]) - 1;
+    if ((a[c] * max + 127) / 255 != (b[c] * max + 127) / 255) return false;
+  }
+  return true;
+}
+// Our own images (the message box) are R, G, B: exactly as drawn.
+constexpr GameDepth kEightBits{8, 8, 8};
+
 // Where the frame lies in the screenshot, or false.
-bool FindFrame(const kbtest::Frame& screen, const kbtest::Frame& frame, int& atX, int& atY) {
+bool FindFrame(const kbtest::Frame& screen, const kbtest::Frame& frame, const GameDepth& depth, int& atX,
+               int& atY) {
   for (int y = 0; y + frame.height <= screen.height; ++y) {
     for (int x = 0; x + frame.width <= screen.width; ++x) {
       bool same = true;
       for (int row = 0; row < frame.height && same; row += (row == 0 ? 1 : 7)) {
         const std::uint8_t* a = &screen.rgb[(static_cast<std::size_t>(y + row) * screen.width + x) * 3];
         const std::uint8_t* b = &frame.rgb[static_cast<std::size_t>(row) * frame.width * 3];
-        same = std::equal(b, b + frame.width * 3, a);
+        for (int i = 0; i < frame.width && same; ++i) same = SameGamePixel(a + 3 * i, b + 3 * i, depth);
       }
       if (same) {
         atX = x;
@@ -47,53 +65,64 @@ bool FindFrame(const kbtest::Frame& screen, const kbtest::Frame& frame, int& atX
   return false;
 }
 
-
-
+// The frame in the window is the game's frame, in both 16-bit formats: a
+// picture with every level of each channel, and the error page over it.
 TEST(Window, ShowsTheSameImageAsTheHeadlessRun) {
   for (const char* tool : {"Xvfb", "xwd", "convert", "xdotool"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing (scripts/deps.sh installs it)";
   // A packed game shows no start-up box; its first screen is an error page.
   kbtest::TempFolder game;
-  kbtest::WritePackedGame(game, "＃クリック待ち\n＃ホゲ\n");
-  auto headless = kbtest::RunHeadless(game.path(), "wait\nclick 1 1\nwait\nshot page.png\n");
-  kbtest::Frame frame = headless.Shot("page.png");
-  ASSERT_EQ(frame.width, 640);
+  kbtest::WritePackedGame(game, "＃絵\nbg\n＃クリック待ち\n＃ホゲ\n");
+  game.WriteBytes("bg.sb1", kbtest::MakeBmp24(640, 480, [](int px, int py) {
+    return kbtest::RgbTriple{px * 255 / 639, py * 255 / 479, (px + 2 * py) & 255};
+  }));
+  const struct {
+    const char* format;
+    GameDepth depth;
+  } formats[] = {{"565", {5, 6, 5}}, {"555", {5, 5, 5}}};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.format);
+    auto headless =
+        kbtest::RunHeadless(game.path(), "wait\nclick 1 1\nwait\nshot page.png\n", {"--pixel-format", f.format});
+    kbtest::Frame frame = headless.Shot("page.png");
+    ASSERT_EQ(frame.width, 640);
 
-  kbtest::TempFolder work("kbwin");
-  XServer x(work.path());
-  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  const std::string trace = work.path() + "/trace.jsonl";
-  std::string run = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy " + kbtest::GameExecutable() +
-                    " --trace " + trace + " " + game.path() + " >" + work.path() + "/log 2>&1 & echo $! >" +
-                    work.path() + "/gamepid";
-  std::system(run.c_str());
-  const std::string pid = ReadFile(work.path() + "/gamepid");
+    kbtest::TempFolder work("kbwin");
+    XServer x(work.path());
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    const std::string trace = work.path() + "/trace.jsonl";
+    std::string run = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy " + kbtest::GameExecutable() +
+                      " --pixel-format " + f.format + " --trace " + trace + " " + game.path() + " >" +
+                      work.path() + "/log 2>&1 & echo $! >" + work.path() + "/gamepid";
+    std::system(run.c_str());
+    const std::string pid = ReadFile(work.path() + "/gamepid");
 
-  // The game waits for a click first: click into the window (it is
-  // centred on the screen) until the page shows.
-  bool found = false;
-  int atX = -1, atY = -1;
-  const std::string shot = work.path() + "/screen.png";
-  for (int attempt = 0; attempt < 60 && !found; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    std::system(("DISPLAY=" + x.display() + " xdotool mousemove 512 384 click 1 >/dev/null 2>&1").c_str());
-    std::string grab =
-        "xwd -root -silent -display " + x.display() + " | convert xwd:- " + shot + " 2>/dev/null";
-    if (std::system(grab.c_str()) != 0) continue;
-    kbtest::Frame screen;
-    if (kbtest::ReadPng(shot, screen)) found = FindFrame(screen, frame, atX, atY);
+    // The game waits for a click first: click into the window (it is
+    // centred on the screen) until the page shows.
+    bool found = false;
+    int atX = -1, atY = -1;
+    const std::string shot = work.path() + "/screen.png";
+    for (int attempt = 0; attempt < 60 && !found; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      std::system(("DISPLAY=" + x.display() + " xdotool mousemove 512 384 click 1 >/dev/null 2>&1").c_str());
+      std::string grab =
+          "xwd -root -silent -display " + x.display() + " | convert xwd:- " + shot + " 2>/dev/null";
+      if (std::system(grab.c_str()) != 0) continue;
+      kbtest::Frame screen;
+      if (kbtest::ReadPng(shot, screen)) found = FindFrame(screen, frame, f.depth, atX, atY);
+    }
+    EXPECT_TRUE(found) << "the headless frame is not on the X display; game log: "
+                       << ReadFile(work.path() + "/log");
+
+    // A desktop's SIGTERM ends the game the ordinary way.
+    std::system(("kill -TERM " + pid).c_str());
+    for (int i = 0; i < 100 && ReadFile(trace).find("\"ev\":\"exit\"") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto events = kbtest::ParseTrace(ReadFile(trace));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().ev, "exit");
+    EXPECT_EQ(events.back().Number("code"), 0);
   }
-  EXPECT_TRUE(found) << "the headless frame is not on the X display; game log: "
-                     << ReadFile(work.path() + "/log");
-
-  // A desktop's SIGTERM ends the game the ordinary way.
-  std::system(("kill -TERM " + pid).c_str());
-  for (int i = 0; i < 100 && ReadFile(trace).find("\"ev\":\"exit\"") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  auto events = kbtest::ParseTrace(ReadFile(trace));
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.back().ev, "exit");
-  EXPECT_EQ(events.back().Number("code"), 0);
 }
 
 
@@ -212,7 +241,7 @@ TEST(Window, OwnMessageBoxWithoutTheCoreFonts) {
     for (int attempt = 0; attempt < 60 && !found; ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
       kbtest::Frame screen;
-      if (run.Screenshot(screen)) found = FindFrame(screen, box, atX, atY);
+      if (run.Screenshot(screen)) found = FindFrame(screen, box, kEightBits, atX, atY);
     }
     ASSERT_TRUE(found) << "box " << i << " is not on the X display; game log: " << run.Log();
     if (i == 0) {
