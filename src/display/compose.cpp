@@ -122,6 +122,8 @@ bool TakeScreenChanged() {
 void ForgetComposedBack() { backIsComposed = false; }
 
 void RefreshScreen() {
+  // A rebuilt variable display marks what its new size covers.
+  if (!waitState.halted) UpdateVariableDisplay();
   const ScreenRegion region = screenMarks.changed;
   screenMarks.changed.Clear();
   if (!region.Empty()) {
