@@ -47,11 +47,13 @@ inline std::uint16_t ChainFrom(std::uint16_t v, std::uint16_t hs, std::uint16_t 
 }
 
 template <int K>
-void Blend16Rows(Surface& dest, const Surface& src, const Rect& a, std::uint16_t key, std::uint16_t h) {
-  for (int y = a.y; y < a.y + a.h; ++y) {
+void Blend16Rows(Surface& dest, const Surface& src, Rect a, std::uint16_t key, std::uint16_t h) {
+  // The bounds in locals: the pixel stores could alias a reference.
+  const int x0 = a.x, x1 = a.x + a.w, y0 = a.y, y1 = a.y + a.h;
+  for (int y = y0; y < y1; ++y) {
     std::uint8_t* drow = dest.Row(y);
     const std::uint8_t* srow = src.Row(y);
-    for (int x = a.x; x < a.x + a.w; ++x) {
+    for (int x = x0; x < x1; ++x) {
       std::uint16_t s, d;
       std::memcpy(&s, srow + 2 * x, 2);
       std::memcpy(&d, drow + 2 * x, 2);
@@ -65,7 +67,7 @@ void Blend16Rows(Surface& dest, const Surface& src, const Rect& a, std::uint16_t
   }
 }
 
-using Blend16Fn = void (*)(Surface&, const Surface&, const Rect&, std::uint16_t, std::uint16_t);
+using Blend16Fn = void (*)(Surface&, const Surface&, Rect, std::uint16_t, std::uint16_t);
 
 template <int... K>
 constexpr std::array<Blend16Fn, sizeof...(K)> Blend16Table(std::integer_sequence<int, K...>) {
@@ -79,14 +81,15 @@ void Blend16(Surface& dest, const Surface& src, const Rect& a, int k, std::uint1
   kBlend16[static_cast<std::size_t>(k - 1)](dest, src, a, key, h);
 }
 
-void Blend24(Surface& dest, const Surface& src, const Rect& a, int k, std::uint32_t key) {
+void Blend24(Surface& dest, const Surface& src, Rect a, int k, std::uint32_t key) {
   const std::uint8_t k0 = static_cast<std::uint8_t>(key), k1 = static_cast<std::uint8_t>(key >> 8),
                      k2 = static_cast<std::uint8_t>(key >> 16);
   const unsigned ks = static_cast<unsigned>(k), kd = 32u - ks;
-  for (int y = a.y; y < a.y + a.h; ++y) {
-    std::uint8_t* d = dest.Row(y) + 3 * a.x;
-    const std::uint8_t* s = src.Row(y) + 3 * a.x;
-    for (int x = 0; x < a.w; ++x, d += 3, s += 3) {
+  const int x0 = a.x, w = a.w, y0 = a.y, y1 = a.y + a.h;
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* d = dest.Row(y) + 3 * x0;
+    const std::uint8_t* s = src.Row(y) + 3 * x0;
+    for (int x = 0; x < w; ++x, d += 3, s += 3) {
       if (s[0] == k0 && s[1] == k1 && s[2] == k2) continue;
       for (int b = 0; b < 3; ++b) d[b] = static_cast<std::uint8_t>((ks * s[b] + kd * d[b]) >> 5);
     }
