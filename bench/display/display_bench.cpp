@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/wait_state.h"
@@ -156,14 +157,19 @@ Paired TimeAgainstScreenCopy(const std::function<void()>& work) {
   return {Median(works), Median(copies), Median(ratios)};
 }
 
-// A dialogue scene: the picture, an opaque figure of 200x360 in the middle
-// of its layer, the darkened dialogue box with two lines of text.
+// A dialogue scene: the picture, an opaque figure of 200x360 with a
+// pattern in every pixel in the middle of its layer, the darkened dialogue
+// box with two lines of text.
 constexpr Rect kFigure{220, 40, 200, 360};
+void DrawFigureAt(Surface& figure, int x) {
+  FillWithMaskColour(figure, 640, 480);
+  for (int y = 0; y < kFigure.h; ++y)
+    for (int i = 0; i < kFigure.w; i += 4)
+      FillRect(figure, x + i, kFigure.y + y, 4, 1, (i * 7 + y) % 256, (y * 3) % 256, (i + 2 * y) % 256);
+}
 void SetUpDialogueScene() {
   LoadJpegToSurface("sora.jpg", SurfaceOf(SurfaceId::picture));
-  Surface& figure = SurfaceOf(SurfaceId::figure);
-  FillWithMaskColour(figure, 640, 480);
-  FillRect(figure, kFigure.x, kFigure.y, kFigure.w, kFigure.h, 200, 120, 90);
+  DrawFigureAt(SurfaceOf(SurfaceId::figure), kFigure.x);
   LayerState& l = layerState;
   l = LayerState{};
   l.pictureShown = l.figureShown = 1;
@@ -237,16 +243,24 @@ void Run() {
 
   // A waiting pass after one new line of text (the full width of the box)
   // and after the figure moved 8 pixels to the side (its old and new place
-  // marked), with the hand-over of the frame.
+  // marked), with the hand-over of the frame.  Each frame differs from the
+  // one before: the text surface and the figure layer are swapped with a
+  // copy drawn the other way, at no cost.
   SetUpDialogueScene();
   const DialogueBox& box = dialogueBox;
   const Rect line{box.x + kTextMargin, box.y + kTextMargin + 40, box.w - 2 * kTextMargin, 18};
+  Surface otherText = SurfaceOf(SurfaceId::dialogueText);
+  for (int i = 0; i < 560; i += 12) FillRect(otherText, kTextMargin + i, kTextMargin + 40, 9, 18, 0, 0, 0);
   const Paired dialogue = TimeAgainstScreenCopy([&] {
+    std::swap(SurfaceOf(SurfaceId::dialogueText).pixels, otherText.pixels);
     MarkScreenChanged(line);
     RefreshScreen();
   });
   const Rect moved{kFigure.x, kFigure.y, kFigure.w + 8, kFigure.h};
+  Surface otherFigure = SurfaceOf(SurfaceId::figure);
+  DrawFigureAt(otherFigure, kFigure.x + 8);
   const Paired figure = TimeAgainstScreenCopy([&] {
+    std::swap(SurfaceOf(SurfaceId::figure).pixels, otherFigure.pixels);
     MarkScreenChanged(moved);
     RefreshScreen();
   });

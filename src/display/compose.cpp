@@ -26,9 +26,17 @@ void DrawBackdrop(Surface& back) {
   }
   MaskColour c = displayState.maskColour;
   if (waitState.wipeRunning) c.b = c.b >= 10 ? c.b - 10 : c.b + 10;
-  FillRect(back, 0, 0, kScreenWidth, kScreenHeight, c.r, c.g, c.b);
   RedrawScrolledLayer(LayerId::picture);
-  CopyAll(back, SurfaceOf(SurfaceId::picture), true);
+  const Surface& picture = SurfaceOf(SurfaceId::picture);
+  const std::uint32_t backdrop = RgbToPixel(c.r, c.g, c.b);
+  // Where the picture's key shows the backdrop, the backdrop is the key
+  // itself: the picture copied whole gives the same pixels.
+  if (picture.hasKey && picture.key == backdrop) {
+    CopyAll(back, picture, false);
+    return;
+  }
+  FillPixels(back, 0, 0, kScreenWidth, kScreenHeight, backdrop);
+  CopyAll(back, picture, true);
 }
 
 // Steps 3, 4 and 6: a layer group drawn straight onto back, or, while the

@@ -409,4 +409,21 @@ void RowToRgb(const std::uint8_t* src, std::uint8_t* rgb, int count, const RgbCo
   RowToRgbPortable(src, rgb, count, c, done);
 }
 
+void PresentChangedRow(const std::uint8_t* src, std::uint8_t* shown, std::uint8_t* rgb, int count,
+                       const RgbConversion& c) {
+  // Runs of 64 pixels: long enough that the compare is one quick call,
+  // short enough that a small change converts little.
+  constexpr int kRun = 64;
+  const int bpp = c.format.bytesPerPixel;
+  for (int i = 0; i < count; i += kRun) {
+    const int n = count - i < kRun ? count - i : kRun;
+    const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(bpp);
+    const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(bpp);
+    if (std::memcmp(src + at, shown + at, bytes) == 0) continue;
+    std::memcpy(shown + at, src + at, bytes);
+    bytesWritten += bytes;
+    RowToRgb(src + at, rgb + static_cast<std::size_t>(i) * 3, n, c);
+  }
+}
+
 }  // namespace kb

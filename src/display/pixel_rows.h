@@ -59,6 +59,14 @@ RgbConversion PrepareRgbConversion(const PixelFormat& format);
 // count pixels as R, G, B bytes (3 a pixel).
 void RowToRgb(const std::uint8_t* src, std::uint8_t* rgb, int count, const RgbConversion& conversion);
 
+// A row of a frame presented again: count pixels of src against shown, the
+// row as last presented, whose R, G, B bytes rgb holds.  Each run of
+// pixels that differs is copied to shown and converted into rgb; the rest
+// is left as it is, so a frame costs little more than a compare where it
+// did not change.
+void PresentChangedRow(const std::uint8_t* src, std::uint8_t* shown, std::uint8_t* rgb, int count,
+                       const RgbConversion& conversion);
+
 // Bytes written by these routines since the start: the benchmark compares
 // the composition with a memcpy of as many bytes.  A row routine added
 // elsewhere (a blend, a wipe) counts what it writes with CountPixelBytes.

@@ -173,20 +173,24 @@ void PresentBackScreen() {
 void PresentScreenParts(const ScreenRegion& region) {
   Surface& back = surfaceSet.back;
   if (!back.Exists() || region.Empty()) return;
-  if (region.whole || !presentHoldsBack || !SameFormat(surfaceSet.primary, back)) {
+  Surface& primary = surfaceSet.primary;
+  if (!presentHoldsBack || !SameFormat(primary, back)) {
     PresentBack();
     return;
   }
+  // primary and presentBuffer hold the frame shown last: only what differs
+  // from it is copied and converted.
   const RgbConversion& conversion = DisplayConversion();
   std::array<Rect, ScreenRegion::kMaxRects> parts;
   const int count = region.Parts(parts);
+  const int bpp = back.bytesPerPixel;
   for (int i = 0; i < count; ++i) {
     const Rect r = Intersect(parts[static_cast<std::size_t>(i)], Rect{0, 0, back.width, back.height});
     if (IsEmpty(r)) continue;
-    CopyRect(surfaceSet.primary, r.x, r.y, back, r, false);
     for (int y = r.y; y < r.y + r.h; ++y)
-      RowToRgb(back.Row(y) + r.x * back.bytesPerPixel,
-               presentBuffer.data() + (static_cast<std::size_t>(y) * kScreenWidth + r.x) * 3, r.w, conversion);
+      PresentChangedRow(back.Row(y) + r.x * bpp, primary.Row(y) + r.x * bpp,
+                        presentBuffer.data() + (static_cast<std::size_t>(y) * kScreenWidth + r.x) * 3, r.w,
+                        conversion);
   }
   GetPlatform().Present(presentBuffer.data());
 }
