@@ -306,6 +306,42 @@ TEST_F(LayerEffectsTest, ClickMarkBouncesWhileTheGameWaitsForAClick) {
   EXPECT_EQ(FrameAt(10, 20), 0);
 }
 
+// Each mover of the effect step marks only the part of the screen it
+// changes, and the compose check, which composes the whole screen after
+// each such pass, finds nothing the mark left out.
+TEST_F(LayerEffectsTest, EachMoverMarksOnlyThePartItChanges) {
+  RunLines("＃絵\nwide.bmp\n");
+  pointerState.lastX = 320;
+  pointerState.lastY = 240;
+  const struct {
+    const char* what;
+    const char* on;
+    const char* off;
+  } movers[] = {
+      {"the click mark", "＃クリックマーク\nframes.bmp\n", "＃クリックマークオフ\n"},
+      {"a partial picture", "＃部分アニメ絵２\nframes.bmp\n10\n20\n", "＃部分絵２オフ\n"},
+      {"a partial figure", "＃部分アニメ人物1\nframes.bmp\n300\n40\n", "＃部分人物１オフ\n"},
+      {"the pseudo-cursor", "＃疑似カーソルアニメ\nframes.bmp\n105\n80\n", "＃疑似カーソルオフ\n"},
+  };
+  for (const auto& m : movers) {
+    SCOPED_TRACE(m.what);
+    RunLines(m.on);
+    UpdateClickMarkVisible();
+    MarkScreenChanged();
+    RefreshScreen();
+    screenMarks.checkEveryPass = true;
+    for (int i = 0; i < 5; ++i) {
+      EffectStep();
+      ASSERT_FALSE(screenMarks.changed.Empty()) << "tick " << i;
+      EXPECT_FALSE(screenMarks.changed.whole) << "tick " << i;
+      RefreshScreen();
+    }
+    EXPECT_EQ(screenMarks.missed, 0);
+    screenMarks.checkEveryPass = false;
+    RunLines(m.off);
+  }
+}
+
 TEST_F(LayerEffectsTest, PseudoCursorSitsOnThePointerAboveTheFade) {
   RunLines("＃疑似カーソル\nframes.bmp\n105\n80\n");
   pointerState.lastX = 320;
