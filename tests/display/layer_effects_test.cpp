@@ -19,6 +19,8 @@
 #include "display/wipe.h"
 #include "script/waits.h"
 #include "shell/window_proc.h"
+#include "text/variable_display.h"
+#include "vars/variables.h"
 #include "support/engine_fixture.h"
 #include "support/picture_files.h"
 
@@ -340,6 +342,26 @@ TEST_F(LayerEffectsTest, EachMoverMarksOnlyThePartItChanges) {
     screenMarks.checkEveryPass = false;
     RunLines(m.off);
   }
+}
+
+// A variable that changes while the game waits (a click position, typed
+// text) marks the variable display's box.
+TEST_F(LayerEffectsTest, AVariableChangedWhileWaitingMarksTheVariableDisplay) {
+  RunLines("＃絵\nwide.bmp\n＃変数宣言\nＡ\n\n＃変数表示\n値＃（Ａ）＃\n\n＃クリック待ち\n");
+  ASSERT_EQ(variableDisplay.on, 1);
+  ASSERT_EQ(waitState.halted, 0);
+  MarkScreenChanged();
+  RefreshScreen();
+  screenMarks.checkEveryPass = true;
+  const int slot = FindNumericVariable(Sjis("Ａ"));
+  ASSERT_GE(slot, 0);
+  for (int value : {7, 123456, -5}) {
+    numericVariables.values[static_cast<std::size_t>(slot)] = value;
+    SetVariableDisplayDirty();
+    EXPECT_FALSE(screenMarks.changed.whole) << value;
+    RefreshScreen();
+  }
+  EXPECT_EQ(screenMarks.missed, 0);
 }
 
 TEST_F(LayerEffectsTest, PseudoCursorSitsOnThePointerAboveTheFade) {
