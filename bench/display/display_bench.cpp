@@ -2,7 +2,12 @@
 // JPEG drawn into a layer, a 640x480 BMP decoded and drawn, and the
 // composition of a busy screen (picture, translucent figure, foreground,
 // topmost, dialogue box, choice window) against a memcpy of as many bytes
-// as the composition writes, measured in the same run.
+// as the composition writes, measured in the same run; and the two frames
+// a waiting game composes most, a dialogue frame (one new line of text)
+// and a figure moved by 8 pixels, each composed and presented, against a
+// memcpy of one whole screen.  Presenting here ends with the hand-over of
+// the R, G, B frame to the platform; what the platform then does with it
+// (a texture upload, the headless trace) is not the display's work.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/wait_state.h"
@@ -24,11 +30,51 @@
 #include "platform/platform.h"
 #include "script/choices.h"
 #include "text/message_window.h"
+#include "text/text_output.h"
 
 namespace kb {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The headless platform, except that a present takes the frame and does
+// nothing more with it.
+class HandOverPlatform : public Platform {
+ public:
+  void Present(const std::uint8_t* rgb) override { frame = rgb; }
+  const std::uint8_t* frame = nullptr;
+
+  bool PollEvent(InputEvent& event) override { return inner.PollEvent(event); }
+  void WaitForEvent(std::uint32_t ms) override { inner.WaitForEvent(ms); }
+  void PostEvent(const InputEvent& event) override { inner.PostEvent(event); }
+  void WakeMainLoop() override { inner.WakeMainLoop(); }
+  MessageAnswer ShowMessageBox(std::string_view caption, std::string_view text, MessageButtons buttons) override {
+    return inner.ShowMessageBox(caption, text, buttons);
+  }
+  void Beep() override { inner.Beep(); }
+  void Sleep(std::uint32_t ms) override { inner.Sleep(ms); }
+  std::int64_t WallClockSeconds() override { return inner.WallClockSeconds(); }
+  std::int64_t ElapsedMs() override { return inner.ElapsedMs(); }
+  bool OpenDisplay(bool windowed, std::string_view caption) override { return inner.OpenDisplay(windowed, caption); }
+  void CloseDisplay() override { inner.CloseDisplay(); }
+  int DesktopDepth() override { return inner.DesktopDepth(); }
+  void ShowCursor(bool visible) override { inner.ShowCursor(visible); }
+  void StartTextInput(int x, int y, int w, int h) override { inner.StartTextInput(x, y, w, h); }
+  void StopTextInput() override { inner.StopTextInput(); }
+  bool PointerOverWindow() override { return inner.PointerOverWindow(); }
+  std::shared_ptr<Mixer> Audio() override { return inner.Audio(); }
+  bool IsHeadless() const override { return true; }
+  void PresentOverlayChange() override {}
+  bool FullScreen() override { return inner.FullScreen(); }
+  void SetFullScreen(bool on) override { inner.SetFullScreen(on); }
+  void SetSmoothScaling(bool smooth) override { inner.SetSmoothScaling(smooth); }
+
+ protected:
+  std::uint32_t RawTicks() override { return inner.Ticks(); }
+
+ private:
+  HeadlessPlatform inner{0, 16};
+};
 
 double MicrosecondsPer(int rounds, const std::function<void()>& work, int runs = 5) {
   work();  // once before timing: caches, first allocations
@@ -92,8 +138,54 @@ void SetUpBusyScreen() {
   FillRect(SurfaceOf(SurfaceId::choiceText), 10, 10, 100, 60, 0, 0, 0);
 }
 
+// The medians of the work's times, of a memcpy of one screen's bytes and
+// of the ratios of each pair, timed in turns (the machine is shared).
+struct Paired {
+  double work = 0, copy = 0, ratio = 0;
+};
+Paired TimeAgainstScreenCopy(const std::function<void()>& work) {
+  const std::size_t screenBytes = surfaceSet.back.pixels.size();
+  std::vector<std::uint8_t> from(screenBytes, 1), to(screenBytes, 2);
+  std::vector<double> works, copies, ratios;
+  for (int i = 0; i < 201; ++i) {
+    const double w = MicrosecondsPer(10, work, 1);
+    const double c = MicrosecondsPer(10, [&] { std::memcpy(to.data(), from.data(), screenBytes); }, 1);
+    works.push_back(w);
+    copies.push_back(c);
+    ratios.push_back(w / c);
+  }
+  return {Median(works), Median(copies), Median(ratios)};
+}
+
+// A dialogue scene: the picture, an opaque figure of 200x360 with a
+// pattern in every pixel in the middle of its layer, the darkened dialogue
+// box with two lines of text.
+constexpr Rect kFigure{220, 40, 200, 360};
+void DrawFigureAt(Surface& figure, int x) {
+  FillWithMaskColour(figure, 640, 480);
+  for (int y = 0; y < kFigure.h; ++y)
+    for (int i = 0; i < kFigure.w; i += 4)
+      FillRect(figure, x + i, kFigure.y + y, 4, 1, (i * 7 + y) % 256, (y * 3) % 256, (i + 2 * y) % 256);
+}
+void SetUpDialogueScene() {
+  LoadJpegToSurface("sora.jpg", SurfaceOf(SurfaceId::picture));
+  DrawFigureAt(SurfaceOf(SurfaceId::figure), kFigure.x);
+  LayerState& l = layerState;
+  l = LayerState{};
+  l.pictureShown = l.figureShown = 1;
+  waitState.choiceActive = 0;
+  dialogueBox.shown = 1;
+  dialogueBox.translucent = 1;
+  dialogueBox.blendLevel = 2;
+  Surface& text = SurfaceOf(SurfaceId::dialogueText);
+  FillWhite(text);
+  FillRect(text, kTextMargin, kTextMargin, 500, 18, 0, 0, 0);
+  FillRect(text, kTextMargin, kTextMargin + 20, 400, 18, 0, 0, 0);
+  ComposeScreen();
+}
+
 void Run() {
-  SetPlatform(std::make_unique<HeadlessPlatform>(0, 16));
+  SetPlatform(std::make_unique<HandOverPlatform>());
   SetGameFolder(std::string(KB_SOURCE_DIR) + "/games/demo");
   StartDisplay();
   CreateSurfaces();
@@ -148,6 +240,35 @@ void Run() {
   std::printf("ratio composition / memcpy (median of pairs):    %8.2f\n", ratio);
   std::printf("present (copy to primary, R, G, B conversion):   %8.1f us, of which the conversion %.1f us\n",
               present, convert);
+
+  // A waiting pass after one new line of text (the full width of the box)
+  // and after the figure moved 8 pixels to the side (its old and new place
+  // marked), with the hand-over of the frame.  Each frame differs from the
+  // one before: the text surface and the figure layer are swapped with a
+  // copy drawn the other way, at no cost.
+  SetUpDialogueScene();
+  const DialogueBox& box = dialogueBox;
+  const Rect line{box.x + kTextMargin, box.y + kTextMargin + 40, box.w - 2 * kTextMargin, 18};
+  Surface otherText = SurfaceOf(SurfaceId::dialogueText);
+  for (int i = 0; i < 560; i += 12) FillRect(otherText, kTextMargin + i, kTextMargin + 40, 9, 18, 0, 0, 0);
+  const Paired dialogue = TimeAgainstScreenCopy([&] {
+    std::swap(SurfaceOf(SurfaceId::dialogueText).pixels, otherText.pixels);
+    MarkScreenChanged(line);
+    RefreshScreen();
+  });
+  const Rect moved{kFigure.x, kFigure.y, kFigure.w + 8, kFigure.h};
+  Surface otherFigure = SurfaceOf(SurfaceId::figure);
+  DrawFigureAt(otherFigure, kFigure.x + 8);
+  const Paired figure = TimeAgainstScreenCopy([&] {
+    std::swap(SurfaceOf(SurfaceId::figure).pixels, otherFigure.pixels);
+    MarkScreenChanged(moved);
+    RefreshScreen();
+  });
+  std::printf("memcpy of one screen:                            %8.1f us\n", dialogue.copy);
+  std::printf("a dialogue frame (one new line of text) composed and presented: %8.1f us\n", dialogue.work);
+  std::printf("  ratio to a full-screen memcpy:                 %8.2f\n", dialogue.ratio);
+  std::printf("a figure moved by 8 pixels composed and presented:              %8.1f us\n", figure.work);
+  std::printf("  ratio to a full-screen memcpy:                 %8.2f\n", figure.ratio);
   ReleaseSurfaces();
   SetPlatform(nullptr);
 }

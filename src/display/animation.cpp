@@ -106,8 +106,7 @@ void EffectStep() {
   // A frame that moved, a revealed character or a transition step changes
   // what the next composition shows.
   const int figureFrame = layerState.figureFrame, foregroundFrame = layerState.foregroundFrame;
-  if (waitState.charByCharRunning && !waitState.charByCharPageWait) MarkScreenChanged();
-  RevealTick();
+  RevealTick();  // marks the text it drew
   AdvanceFigureAnimation();
   AdvanceForegroundAnimation();
   if (layerState.figureFrame != figureFrame || layerState.foregroundFrame != foregroundFrame)

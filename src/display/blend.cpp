@@ -23,8 +23,15 @@ void Tone(Surface& s, int x, int y, int w, int h, int level, bool toWhite) {
   const ToneChange tone{displayState.pixelFormat, level, toWhite};
   // 16-bit pixels are handled in pairs from the left edge of the
   // rectangle: with an odd width the last one stays.
-  const int count = s.bytesPerPixel == 3 ? x1 - x0 : (x1 - x0) / 2 * 2;
-  for (int row = y0; row < y1; ++row) ToneRow(s.Row(row) + x0 * s.bytesPerPixel, count, tone);
+  if (s.bytesPerPixel == 2) x1 = x0 + (x1 - x0) / 2 * 2;
+  // Each pixel is changed on its own: the surface's clip cuts the rows.
+  const Rect a = s.Drawable();
+  x0 = std::max(x0, a.x);
+  y0 = std::max(y0, a.y);
+  x1 = std::min(x1, a.x + a.w);
+  y1 = std::min(y1, a.y + a.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int row = y0; row < y1; ++row) ToneRow(s.Row(row) + x0 * s.bytesPerPixel, x1 - x0, tone);
 }
 
 }  // namespace

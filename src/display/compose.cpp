@@ -1,5 +1,6 @@
 #include "display/compose.h"
 
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -25,57 +26,136 @@ void DrawBackdrop(Surface& back) {
   }
   MaskColour c = displayState.maskColour;
   if (waitState.wipeRunning) c.b = c.b >= 10 ? c.b - 10 : c.b + 10;
-  FillRect(back, 0, 0, kScreenWidth, kScreenHeight, c.r, c.g, c.b);
   RedrawScrolledLayer(LayerId::picture);
-  CopyAll(back, SurfaceOf(SurfaceId::picture), true);
+  const Surface& picture = SurfaceOf(SurfaceId::picture);
+  const std::uint32_t backdrop = RgbToPixel(c.r, c.g, c.b);
+  // Where the picture's key shows the backdrop, the backdrop is the key
+  // itself: the picture copied whole gives the same pixels.
+  if (picture.hasKey && picture.key == backdrop) {
+    CopyAll(back, picture, false);
+    return;
+  }
+  FillPixels(back, 0, 0, kScreenWidth, kScreenHeight, backdrop);
+  CopyAll(back, picture, true);
 }
 
 // Steps 3, 4 and 6: a layer group drawn straight onto back, or, while the
-// layer is translucent, drawn into workA and blended onto back.
+// layer is translucent, drawn into workA (clipped as back is) and blended
+// onto back.
 void DrawLayerGroup(Surface& back, void (*draw)(Surface&), int translucent, int percent) {
   if (!translucent) {
     draw(back);
     return;
   }
   Surface& work = SurfaceOf(SurfaceId::workA);
+  work.clipped = back.clipped;
+  work.clip = back.clip;
   FillWithMaskColour(work, kScreenWidth, kScreenHeight);
   draw(work);
+  work.clipped = false;
   BlendSurface(back, work, percent);
 }
 
-void ComposeOrShowBackScreen() {
-  if (displayState.backScreenView)
+// Whether back holds the last composition outside what has been marked
+// since: false until a whole composition, and after anything else drew
+// onto back or was shown instead of it.
+bool backIsComposed = false;
+
+// Steps 1 to 14 inside one rectangle of back (the whole surface when
+// clip is false).
+void ComposeSteps(Surface& back) {
+  const LayerState& s = layerState;
+  DrawBackdrop(back);                                                                  // 1
+  DrawPartialPictures(back);                                                           // 2
+  DrawLayerGroup(back, DrawFigureGroup, s.figureTranslucent, s.figurePercent);         // 3
+  DrawLayerGroup(back, DrawForegroundLayer, s.foregroundTranslucent, s.foregroundPercent);  // 4
+  if (s.hoverPictureShown) CopyAll(back, SurfaceOf(SurfaceId::workB), true);               // 5
+  DrawLayerGroup(back, DrawTopmostLayer, s.topmostTranslucent, s.topmostPercent);      // 6
+  DrawTransition(back);                                                                // 7
+  DrawDialogueBox(back);                                                               // 8
+  DrawVariableDisplay(back);                                                           // 9
+  ComposeTextChoice(back, s.translucencySwitch);                                       // 10
+  DrawTyping(back);                                                                    // 11
+  DrawClickMark(back);                                                                 // 12
+  DrawFade(back);                                                                      // 13
+  DrawPseudoCursor(back);                                                              // 14
+}
+
+// What a composition of the region really draws: the whole screen while
+// back does not hold the last composition, or while the text-input box is
+// open (its text is drawn by the text renderer, which knows no clip).
+ScreenRegion RegionToCompose(const ScreenRegion& region) {
+  if (region.whole || !backIsComposed || waitState.textInputOpen) return ScreenMarks::WholeScreenRegion();
+  return region;
+}
+
+void ComposeRegion(const ScreenRegion& region) {
+  if (waitState.halted) return;
+  if (!surfaceSet.back.Exists()) return;
+  const ScreenRegion drawn = RegionToCompose(region);
+  ComposeBack(drawn);
+  if (waitState.halted) return;
+  PresentScreenParts(drawn);                                                           // 15
+}
+
+void ComposeOrShowBackScreen(const ScreenRegion& region) {
+  if (displayState.backScreenView) {
     PresentBackScreen();
-  else
-    ComposeScreen();
+    // What was marked meanwhile is not on back.
+    backIsComposed = false;
+  } else {
+    ComposeRegion(region);
+  }
+}
+
+void ReportMiss(const char* what) {
+  ++screenMarks.missed;
+  std::fprintf(stderr, "kataribedori: compose check: the frame at tick %u %s\n",
+               static_cast<unsigned>(GetPlatform().Ticks()), what);
 }
 
 }  // namespace
 
 ScreenMarks screenMarks;
 
-void MarkScreenChanged() { screenMarks.changed = true; }
+void MarkScreenChanged() { screenMarks.changed.AddWhole(); }
+void MarkScreenChanged(const Rect& area) { screenMarks.changed.Add(area); }
 
 bool TakeScreenChanged() {
-  const bool changed = screenMarks.changed;
-  screenMarks.changed = false;
+  const bool changed = !screenMarks.changed.Empty();
+  screenMarks.changed.Clear();
   return changed;
 }
 
+void ForgetComposedBack() { backIsComposed = false; }
+
 void RefreshScreen() {
-  const bool changed = TakeScreenChanged();
-  if (changed) {
-    ComposeOrShowBackScreen();
+  // A rebuilt variable display marks what its new size covers.
+  if (!waitState.halted) UpdateVariableDisplay();
+  const ScreenRegion region = screenMarks.changed;
+  screenMarks.changed.Clear();
+  if (!region.Empty()) {
+    const bool partial = !RegionToCompose(region).whole && !displayState.backScreenView;
+    if (!screenMarks.checkEveryPass || !partial) {
+      ComposeOrShowBackScreen(region);
+      return;
+    }
+    // The marked part composed on the last frame must give what the whole
+    // screen composed gives.
+    ComposeBack(region);
+    if (waitState.halted) return;
+    const std::vector<std::uint8_t> part = surfaceSet.back.pixels;
+    ComposeRegion(ScreenMarks::WholeScreenRegion());
+    if (!waitState.halted && surfaceSet.back.pixels != part)
+      ReportMiss("changed outside the part that was marked");
     return;
   }
   if (!screenMarks.checkEveryPass) return;
   // primary holds the frame shown last.
   const std::vector<std::uint8_t> shown = surfaceSet.primary.pixels;
-  ComposeOrShowBackScreen();
+  ComposeOrShowBackScreen(ScreenMarks::WholeScreenRegion());
   if (surfaceSet.primary.pixels == shown) return;
-  ++screenMarks.missed;
-  std::fprintf(stderr, "kataribedori: compose check: the frame at tick %u changed without a mark\n",
-               static_cast<unsigned>(GetPlatform().Ticks()));
+  ReportMiss("changed without a mark");
 }
 
 void DrawFigureGroup(Surface& target) {
@@ -108,39 +188,32 @@ void DrawTopmostLayer(Surface& target) {
   CopyAll(target, SurfaceOf(SurfaceId::topmost), true);
 }
 
-void ComposeScreen() {
-  if (waitState.halted) return;
-  if (!surfaceSet.back.Exists()) return;
-  ComposeBack();
-  // A step that reported (a wipe's mask that cannot be loaded) leaves the
-  // error page on the screen.
-  if (waitState.halted) return;
-  PresentScreen();                                                                     // 15
-}
+// A step that reported (a wipe's mask that cannot be loaded) leaves the
+// error page on the screen.
+void ComposeScreen() { ComposeRegion(ScreenMarks::WholeScreenRegion()); }
 
-void ComposeBack() {
+void ComposeBack() { ComposeBack(ScreenMarks::WholeScreenRegion()); }
+
+void ComposeBack(const ScreenRegion& region) {
   Surface& back = surfaceSet.back;
   if (!back.Exists()) return;
   // The variable display's text is rebuilt before anything is drawn: a
   // reference it cannot expand puts up the error page, which then stays.
   UpdateVariableDisplay();
   if (waitState.halted) return;
-  const LayerState& s = layerState;
-  DrawBackdrop(back);                                                                  // 1
-  DrawPartialPictures(back);                                                           // 2
-  DrawLayerGroup(back, DrawFigureGroup, s.figureTranslucent, s.figurePercent);         // 3
-  DrawLayerGroup(back, DrawForegroundLayer, s.foregroundTranslucent, s.foregroundPercent);  // 4
-  if (s.hoverPictureShown) CopyAll(back, SurfaceOf(SurfaceId::workB), true);               // 5
-  DrawLayerGroup(back, DrawTopmostLayer, s.topmostTranslucent, s.topmostPercent);      // 6
-  DrawTransition(back);                                                                // 7
-  DrawDialogueBox(back);                                                               // 8
-  DrawVariableDisplay(back);                                                           // 9
-  ComposeTextChoice(back, s.translucencySwitch);                                       // 10
-  DrawTyping(back);                                                                    // 11
-  DrawClickMark(back);                                                                 // 12
-  DrawFade(back);                                                                      // 13
-  DrawPseudoCursor(back);                                                              // 14
+  const ScreenRegion drawn = RegionToCompose(region);
+  backIsComposed = false;
+  std::array<Rect, ScreenRegion::kMaxRects> parts;
+  const int count = drawn.Parts(parts);
+  for (int i = 0; i < count; ++i) {
+    back.clipped = !drawn.whole;
+    back.clip = parts[static_cast<std::size_t>(i)];
+    ComposeSteps(back);
+    back.clipped = false;
+    if (waitState.halted) return;
+  }
   DrawTextInputBox(back);  // the input box, a window of its own over the game
+  backIsComposed = true;
 }
 
 }  // namespace kb

@@ -1,8 +1,9 @@
 #pragma once
 // The screen composition: every layer, in its fixed order, onto back.
-// Each call builds the whole screen afresh; what keeps a waiting game cheap
-// is that a waiting pass composes only after something marked the screen
-// changed.
+// What keeps a waiting game cheap is that a waiting pass composes only
+// after something marked the screen changed, and then only the part that
+// was marked: back keeps the last frame, and each step is drawn clipped
+// to the changed rectangles (back.clip), so the rest stays as it was.
 //
 // Two rules for every step drawn here, and for every later one (wipes,
 // scrolls, partial pictures, the click mark and cursors, the variable
@@ -13,11 +14,18 @@
 //    arithmetic): never a per-pixel GetPixel/SetPixel in an inner loop.
 //  - Whatever changes state that a step reads while the interpreter waits
 //    (an effect tick that moved something, a typed key, a movie frame, a
-//    pointer the screen follows, a redraw mark) calls MarkScreenChanged().
-//    Lines and input events are marked by the frame step and the window
-//    procedure already.  The compose check (--compose-check) finds a
-//    change that nobody marked.
+//    pointer the screen follows, a redraw mark) calls MarkScreenChanged(),
+//    with the screen rectangle it touched where it knows it (the old and
+//    the new place of what moved).  Lines and input events are marked by
+//    the frame step and the window procedure already.  The compose check
+//    (--compose-check) finds a change that nobody marked, and a mark that
+//    left out part of what changed.
+//  - Every step honours the clip of the surface it draws on: it draws
+//    through the routines above, which cut to it, never straight into the
+//    pixels (a text drawn onto back by the text renderer cannot be cut:
+//    while one is shown the whole screen is composed).
 #include "display/layers.h"
+#include "display/screen_region.h"
 #include "display/surface.h"
 
 namespace kb {
@@ -34,13 +42,21 @@ namespace kb {
 void ComposeScreen();
 // Steps 1 to 14 alone: the screen composed onto back, not presented.
 void ComposeBack();
+// The same inside the region only; the rest of back is left as it is.
+void ComposeBack(const ScreenRegion& region);
+// Something other than the composition drew onto back (a movie frame, a
+// notice) or showed another surface: the next composition is whole.
+void ForgetComposedBack();
 
 // Says that something the composition draws has changed outside the run
 // of a scenario line: an effect tick that moved a picture, a fade level, a
 // typed key, a movie frame, a pointer the screen follows.  Code that
 // changes what is shown while the interpreter waits calls it, so that a
 // waiting pass knows the next composition differs from the last one.
+// Without an argument the whole screen; with one, the screen rectangle
+// that changed.
 void MarkScreenChanged();
+void MarkScreenChanged(const Rect& area);
 // Whether MarkScreenChanged was called since the last TakeScreenChanged;
 // clears the mark.
 bool TakeScreenChanged();
@@ -48,19 +64,27 @@ bool TakeScreenChanged();
 // The mark, and the check of it that tests switch on.  Reset with the rest
 // of the game state (a fresh state counts as changed).
 struct ScreenMarks {
-  bool changed = true;
+  ScreenRegion changed = WholeScreenRegion();
   // Test mode: every waiting pass composes, and one that had no mark
-  // compares its frame with the one shown before it.
+  // compares its frame with the one shown before it; one that composed
+  // only the marked part composes the whole screen as well, and the two
+  // must be the same.
   bool checkEveryPass = false;
-  long missed = 0;  // unmarked passes whose frame differed
+  long missed = 0;  // passes whose frame differed
+  static ScreenRegion WholeScreenRegion() {
+    ScreenRegion r;
+    r.AddWhole();
+    return r;
+  }
 };
 extern ScreenMarks screenMarks;
 
-// A waiting pass's screen: composes and presents it (the back-screen view
-// instead while that is on) when something marked it changed; otherwise
-// the frame shown stays.  In check mode it composes anyway and counts a
-// frame that differs from the one shown as a missed mark (and says so on
-// standard error).
+// A waiting pass's screen: composes and presents what was marked (the
+// back-screen view instead while that is on) when something marked it
+// changed; otherwise the frame shown stays.  In check mode it composes
+// anyway and counts a frame that differs from the one shown as a missed
+// mark, and a marked part whose composition differs from the whole
+// screen's (and says so on standard error).
 void RefreshScreen();
 
 // One layer group onto a target surface (back, or a work surface of the

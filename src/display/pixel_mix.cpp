@@ -47,12 +47,13 @@ inline std::uint16_t ChainFrom(std::uint16_t v, std::uint16_t hs, std::uint16_t 
 }
 
 template <int K>
-void Blend16Rows(Surface& dest, const Surface& src, std::uint16_t key, std::uint16_t h) {
-  const int w = dest.width;
-  for (int y = 0; y < dest.height; ++y) {
+void Blend16Rows(Surface& dest, const Surface& src, Rect a, std::uint16_t key, std::uint16_t h) {
+  // The bounds in locals: the pixel stores could alias a reference.
+  const int x0 = a.x, x1 = a.x + a.w, y0 = a.y, y1 = a.y + a.h;
+  for (int y = y0; y < y1; ++y) {
     std::uint8_t* drow = dest.Row(y);
     const std::uint8_t* srow = src.Row(y);
-    for (int x = 0; x < w; ++x) {
+    for (int x = x0; x < x1; ++x) {
       std::uint16_t s, d;
       std::memcpy(&s, srow + 2 * x, 2);
       std::memcpy(&d, drow + 2 * x, 2);
@@ -66,7 +67,7 @@ void Blend16Rows(Surface& dest, const Surface& src, std::uint16_t key, std::uint
   }
 }
 
-using Blend16Fn = void (*)(Surface&, const Surface&, std::uint16_t, std::uint16_t);
+using Blend16Fn = void (*)(Surface&, const Surface&, Rect, std::uint16_t, std::uint16_t);
 
 template <int... K>
 constexpr std::array<Blend16Fn, sizeof...(K)> Blend16Table(std::integer_sequence<int, K...>) {
@@ -76,26 +77,29 @@ constexpr std::array<Blend16Fn, sizeof...(K)> Blend16Table(std::integer_sequence
 // Entry k - 1 blends at k, for k from 1 to 31.
 constexpr auto kBlend16 = Blend16Table(std::make_integer_sequence<int, 31>{});
 
-void Blend16(Surface& dest, const Surface& src, int k, std::uint16_t key, std::uint16_t h) {
-  kBlend16[static_cast<std::size_t>(k - 1)](dest, src, key, h);
+void Blend16(Surface& dest, const Surface& src, const Rect& a, int k, std::uint16_t key, std::uint16_t h) {
+  kBlend16[static_cast<std::size_t>(k - 1)](dest, src, a, key, h);
 }
 
-void Blend24(Surface& dest, const Surface& src, int k, std::uint32_t key) {
+void Blend24(Surface& dest, const Surface& src, Rect a, int k, std::uint32_t key) {
   const std::uint8_t k0 = static_cast<std::uint8_t>(key), k1 = static_cast<std::uint8_t>(key >> 8),
                      k2 = static_cast<std::uint8_t>(key >> 16);
   const unsigned ks = static_cast<unsigned>(k), kd = 32u - ks;
-  for (int y = 0; y < dest.height; ++y) {
-    std::uint8_t* d = dest.Row(y);
-    const std::uint8_t* s = src.Row(y);
-    for (int x = 0; x < dest.width; ++x, d += 3, s += 3) {
+  const int x0 = a.x, w = a.w, y0 = a.y, y1 = a.y + a.h;
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* d = dest.Row(y) + 3 * x0;
+    const std::uint8_t* s = src.Row(y) + 3 * x0;
+    for (int x = 0; x < w; ++x, d += 3, s += 3) {
       if (s[0] == k0 && s[1] == k1 && s[2] == k2) continue;
       for (int b = 0; b < 3; ++b) d[b] = static_cast<std::uint8_t>((ks * s[b] + kd * d[b]) >> 5);
     }
   }
 }
 
-void Copy32(Surface& dest, const Surface& src, std::uint32_t key) {
-  for (int y = 0; y < dest.height; ++y) KeyedCopyRow(dest.Row(y), src.Row(y), dest.width, dest.bytesPerPixel, key);
+void Copy32(Surface& dest, const Surface& src, const Rect& a, std::uint32_t key) {
+  const int at = a.x * dest.bytesPerPixel;
+  for (int y = a.y; y < a.y + a.h; ++y)
+    KeyedCopyRow(dest.Row(y) + at, src.Row(y) + at, a.w, dest.bytesPerPixel, key);
 }
 
 }  // namespace
@@ -113,23 +117,33 @@ std::uint32_t HalvingMask(const PixelLayout& layout) {
 
 void BlendPixels(Surface& dest, const Surface& src, int k, std::uint32_t keyPixel) {
   if (k < 1 || k > 32 || !SameShape(dest, src)) return;
+  // Only dest's clip is drawn.
+  const Rect a = dest.Drawable();
+  if (a.w <= 0 || a.h <= 0) return;
   if (k == 32) {
-    Copy32(dest, src, keyPixel);
+    Copy32(dest, src, a, keyPixel);
     return;
   }
   if (dest.bytesPerPixel == 3)
-    Blend24(dest, src, k, keyPixel);
+    Blend24(dest, src, a, k, keyPixel);
   else
-    Blend16(dest, src, k, static_cast<std::uint16_t>(keyPixel), static_cast<std::uint16_t>(HalvingMask(dest.layout)));
-  CountPixelBytes(static_cast<std::uint64_t>(dest.height) * static_cast<std::uint64_t>(dest.pitch));
+    Blend16(dest, src, a, k, static_cast<std::uint16_t>(keyPixel),
+            static_cast<std::uint16_t>(HalvingMask(dest.layout)));
+  CountPixelBytes(static_cast<std::uint64_t>(a.h) * static_cast<std::uint64_t>(a.w) *
+                  static_cast<std::uint64_t>(dest.bytesPerPixel));
 }
 
 void CrossfadePixels(Surface& dest, const Surface& old, const Surface& fresh, int level) {
   if (level < 0 || level > 3 || !SameShape(dest, old) || !SameShape(dest, fresh)) return;
+  // Only dest's clip is drawn: its rows from its left edge.
+  const Rect area = dest.Drawable();
+  if (area.w <= 0 || area.h <= 0) return;
+  const std::size_t at = static_cast<std::size_t>(area.x) * static_cast<std::size_t>(dest.bytesPerPixel);
   const std::size_t rowBytes =
-      static_cast<std::size_t>(dest.width) * static_cast<std::size_t>(dest.bytesPerPixel);
+      static_cast<std::size_t>(area.w) * static_cast<std::size_t>(dest.bytesPerPixel);
   if (level == 0) {
-    for (int y = 0; y < dest.height; ++y) CopyRow(dest.Row(y), old.Row(y), static_cast<int>(rowBytes));
+    for (int y = area.y; y < area.y + area.h; ++y)
+      CopyRow(dest.Row(y) + at, old.Row(y) + at, static_cast<int>(rowBytes));
     return;
   }
   // Every field is halved on its own: in 16-bit mode the channel fields,
@@ -145,10 +159,10 @@ void CrossfadePixels(Surface& dest, const Surface& old, const Surface& fresh, in
   }
   auto half = [h](std::uint64_t v) { return (v >> 1) & h; };
   const std::size_t words = rowBytes / 8, tail = rowBytes % 8;
-  for (int y = 0; y < dest.height; ++y) {
-    std::uint8_t* d = dest.Row(y);
-    const std::uint8_t* a = old.Row(y);
-    const std::uint8_t* b = fresh.Row(y);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    std::uint8_t* d = dest.Row(y) + at;
+    const std::uint8_t* a = old.Row(y) + at;
+    const std::uint8_t* b = fresh.Row(y) + at;
     // The tail is handled as one zero-padded word.
     for (std::size_t i = 0; i <= words; ++i) {
       const std::size_t n = i < words ? 8 : tail;
@@ -161,7 +175,7 @@ void CrossfadePixels(Surface& dest, const Surface& old, const Surface& fresh, in
       std::memcpy(d + i * 8, &v, n);
     }
   }
-  CountPixelBytes(static_cast<std::uint64_t>(dest.height) * rowBytes);
+  CountPixelBytes(static_cast<std::uint64_t>(area.h) * rowBytes);
 }
 
 }  // namespace kb

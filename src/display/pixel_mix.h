@@ -2,7 +2,7 @@
 // The two pixel mixes of the layer transitions: the 32-step blend of a
 // translucent layer (src over dest, key-coloured pixels left out) and the
 // quarter steps of an overlap's crossfade.  Both work on whole 640x480
-// surfaces in the display's layout.
+// surfaces in the display's layout, drawing only inside dest's clip.
 #include <cstdint>
 
 #include "display/surface.h"

@@ -235,6 +235,54 @@ __attribute__((target("ssse3"))) int RowToRgb16Ssse3(const std::uint8_t* src, st
 
 bool HaveSsse3() { return __builtin_cpu_supports("ssse3"); }
 
+// The same sixteen pixels at a time, where the processor has AVX2: the
+// channels are scaled in one 256-bit register, and each 128-bit half is
+// then laid out as the eight-pixel form lays out its register.
+__attribute__((target("avx2"))) inline __m256i Channel256(__m256i p, __m256i mask, __m128i shift, __m256i multiplier,
+                                                          __m128i divShift) {
+  const __m256i v = _mm256_mullo_epi16(_mm256_srl_epi16(_mm256_and_si256(p, mask), shift), _mm256_set1_epi16(255));
+  return _mm256_srl_epi16(_mm256_mulhi_epu16(v, multiplier), divShift);
+}
+
+__attribute__((target("avx2"))) int RowToRgb16Avx2(const std::uint8_t* src, std::uint8_t* rgb, int count,
+                                                   const RgbConversion& c) {
+  const PixelFormat& f = c.format;
+  const std::uint32_t masks[3] = {f.rMask, f.gMask, f.bMask};
+  const int shifts[3] = {f.rShift, f.gShift, f.bShift};
+  __m256i m[3], mul[3];
+  __m128i s[3], ds[3];
+  for (int k = 0; k < 3; ++k) {
+    m[k] = _mm256_set1_epi16(static_cast<short>(masks[k]));
+    s[k] = _mm_cvtsi32_si128(shifts[k]);
+    mul[k] = _mm256_set1_epi16(static_cast<short>(c.multiplier[k]));
+    ds[k] = _mm_cvtsi32_si128(c.shift[k]);
+  }
+  const __m128i rgFirst = _mm_setr_epi8(0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10);
+  const __m128i bFirst = _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1);
+  const __m128i rgLast = _mm_setr_epi8(11, -1, 12, 13, -1, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i bLast = _mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1);
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * i));
+    const __m256i r = Channel256(p, m[0], s[0], mul[0], ds[0]);
+    const __m256i g = Channel256(p, m[1], s[1], mul[1], ds[1]);
+    // Per 128-bit half: b0 … b7 in the low eight bytes.
+    const __m256i b = _mm256_packus_epi16(Channel256(p, m[2], s[2], mul[2], ds[2]), _mm256_setzero_si256());
+    const __m256i rg = _mm256_or_si256(r, _mm256_slli_epi16(g, 8));
+    const __m128i halvesRg[2] = {_mm256_castsi256_si128(rg), _mm256_extracti128_si256(rg, 1)};
+    const __m128i halvesB[2] = {_mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1)};
+    for (int h = 0; h < 2; ++h) {
+      std::uint8_t* out = rgb + 3 * (i + 8 * h);
+      const __m128i first =
+          _mm_or_si128(_mm_shuffle_epi8(halvesRg[h], rgFirst), _mm_shuffle_epi8(halvesB[h], bFirst));
+      const __m128i last = _mm_or_si128(_mm_shuffle_epi8(halvesRg[h], rgLast), _mm_shuffle_epi8(halvesB[h], bLast));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), last);
+    }
+  }
+  return i;
+}
+
 #endif
 
 // The multiply and shift that divide v * 255 by max exactly for every
@@ -353,9 +401,29 @@ void RowToRgb(const std::uint8_t* src, std::uint8_t* rgb, int count, const RgbCo
   if (count <= 0) return;
   int done = 0;
 #if KB_PIXEL_SIMD
-  if (UseSimd() && c.exactMultiply && HaveSsse3()) done = RowToRgb16Ssse3(src, rgb, count, c);
+  if (UseSimd() && c.exactMultiply && HaveSsse3()) {
+    if (HaveAvx2()) done = RowToRgb16Avx2(src, rgb, count, c);
+    done += RowToRgb16Ssse3(src + 2 * done, rgb + 3 * done, count - done, c);
+  }
 #endif
   RowToRgbPortable(src, rgb, count, c, done);
+}
+
+void PresentChangedRow(const std::uint8_t* src, std::uint8_t* shown, std::uint8_t* rgb, int count,
+                       const RgbConversion& c) {
+  // Runs of 64 pixels: long enough that the compare is one quick call,
+  // short enough that a small change converts little.
+  constexpr int kRun = 64;
+  const int bpp = c.format.bytesPerPixel;
+  for (int i = 0; i < count; i += kRun) {
+    const int n = count - i < kRun ? count - i : kRun;
+    const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(bpp);
+    const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(bpp);
+    if (std::memcmp(src + at, shown + at, bytes) == 0) continue;
+    std::memcpy(shown + at, src + at, bytes);
+    bytesWritten += bytes;
+    RowToRgb(src + at, rgb + static_cast<std::size_t>(i) * 3, n, c);
+  }
 }
 
 }  // namespace kb

@@ -6,8 +6,9 @@
 //
 // Each routine exists twice: a portable loop, and a SIMD form that works on
 // 8 pixels at once with the SSE2 instructions every x86-64 processor has
-// (keyed copies take 16 with AVX2, and the conversion to R, G, B shuffles
-// bytes with SSSE3, where the processor has them; it is asked at run time).
+// (keyed copies and the conversion to R, G, B take 16 with AVX2, and the
+// conversion shuffles bytes with SSSE3, where the processor has them; it is
+// asked at run time).
 // Both forms give the same bytes as the plain per-pixel arithmetic; a test
 // compares each with it on random surfaces of every pixel format.
 #include <cstdint>
@@ -57,6 +58,14 @@ struct RgbConversion {
 RgbConversion PrepareRgbConversion(const PixelFormat& format);
 // count pixels as R, G, B bytes (3 a pixel).
 void RowToRgb(const std::uint8_t* src, std::uint8_t* rgb, int count, const RgbConversion& conversion);
+
+// A row of a frame presented again: count pixels of src against shown, the
+// row as last presented, whose R, G, B bytes rgb holds.  Each run of
+// pixels that differs is copied to shown and converted into rgb; the rest
+// is left as it is, so a frame costs little more than a compare where it
+// did not change.
+void PresentChangedRow(const std::uint8_t* src, std::uint8_t* shown, std::uint8_t* rgb, int count,
+                       const RgbConversion& conversion);
 
 // Bytes written by these routines since the start: the benchmark compares
 // the composition with a memcpy of as many bytes.  A row routine added

@@ -186,7 +186,8 @@ void AdvancePartialAnimations() {
     int f = p.frame;
     if (f == 1 && (p.random || p.sound)) p.step = FirstFrameStep(p.random, p.sound, p.step);
     f += p.step;
-    if (f != p.frame && ShownOf(n)) MarkScreenChanged();
+    // Only the picture's own rectangle changes.
+    if (f != p.frame && ShownOf(n)) MarkScreenChanged(Rect{p.x, p.y, p.frameWidth, p.frameHeight});
     p.frame = f;
     if (f >= p.frameCount)
       p.step = -1;
@@ -269,21 +270,36 @@ void UpdateClickMarkVisible() {
 void ClickMarkToHome() { MoveClickMark(clickMarkState.homeX, clickMarkState.homeY); }
 
 void MoveClickMark(int x, int y) {
-  clickMarkState.drawX = x;
-  clickMarkState.drawY = y;
+  ClickMarkState& m = clickMarkState;
+  if (frameState.clickMarkVisible && (m.drawX != x || m.drawY != y)) {
+    MarkScreenChanged(ClickMarkArea());
+    MarkScreenChanged(Rect{x, y, kClickMarkSize, kClickMarkSize});
+  }
+  m.drawX = x;
+  m.drawY = y;
+}
+
+Rect ClickMarkArea() {
+  return Rect{clickMarkState.drawX, clickMarkState.drawY, kClickMarkSize, kClickMarkSize};
+}
+
+Rect PseudoCursorArea(const PseudoCursorState::Kind& kind) {
+  return Rect{pointerState.lastX - kind.hotX, pointerState.lastY - kind.hotY, kFrameCellWidth, kFrameCellHeight};
 }
 
 void AdvanceClickMark() {
   if (!clickMarkState.enabled && !pseudoCursor.clickWait.on) return;
   Bounce(clickMarkState.frame, clickMarkState.direction);
-  if (frameState.clickMarkVisible) MarkScreenChanged();
+  if (!frameState.clickMarkVisible) return;
+  // The mark bounces in place, or as the pseudo-cursor at the pointer.
+  MarkScreenChanged(pseudoCursor.clickWait.on ? PseudoCursorArea(pseudoCursor.clickWait) : ClickMarkArea());
 }
 
 // Composition step 12.
 void DrawClickMark(Surface& back) {
   if (!frameState.clickMarkVisible || pseudoCursor.clickWait.on) return;
   const ClickMarkState& m = clickMarkState;
-  const Rect frame{(m.frame - 1) * kFrameCellWidth, 0, 80, 80};
+  const Rect frame{(m.frame - 1) * kFrameCellWidth, 0, kClickMarkSize, kClickMarkSize};
   if (frame.x < 0) return;
   CopyRectClipped(back, m.drawX, m.drawY, SurfaceOf(SurfaceId::clickMark), frame, true);
 }
@@ -363,14 +379,14 @@ void AdvanceBackScreenCursor() {
   PseudoCursorState::Kind& k = pseudoCursor.backScreen;
   if (!k.animated) return;
   Bounce(k.frame, k.direction);
-  if (k.on && waitState.backChoiceActive) MarkScreenChanged();
+  if (k.on && waitState.backChoiceActive) MarkScreenChanged(PseudoCursorArea(k));
 }
 
 void AdvancePseudoCursor() {
   PseudoCursorState::Kind& k = pseudoCursor.normal;
   if (!k.animated) return;
   Bounce(k.frame, k.direction);
-  if (k.on && pointerState.pointerInside) MarkScreenChanged();
+  if (k.on && pointerState.pointerInside) MarkScreenChanged(PseudoCursorArea(k));
 }
 
 // Composition step 14, after the fade: a 210x160 cell with its hotspot on

@@ -11,10 +11,13 @@
 // (from 1) starts at x = (n - 1) * 210.
 #include <array>
 
+#include "display/surface.h"
+
 namespace kb {
 
 inline constexpr int kFrameCellWidth = 210;
 inline constexpr int kFrameCellHeight = 160;
+inline constexpr int kClickMarkSize = 80;  // the click mark's frame, drawn from its cell
 
 // One partial picture.  Its shown flag is the layer state's
 // (partPicture1Shown …).
@@ -69,6 +72,10 @@ void UpdateClickMarkVisible();
 // end of a text page moves it below the page's last line.
 void ClickMarkToHome();
 void MoveClickMark(int x, int y);
+// The screen rectangles they may cover: the click mark where it is drawn,
+// and a pseudo-cursor's cell at the pointer.
+Rect ClickMarkArea();
+Rect PseudoCursorArea(const PseudoCursorState::Kind& kind);
 
 // Whether the normal pseudo-cursor replaces the system cursor.
 bool NormalPseudoCursorOn();

@@ -32,8 +32,16 @@ std::uint32_t Surface::GetPixel(int x, int y) const {
   return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
 }
 
+Rect Surface::Drawable() const {
+  if (!clipped) return Rect{0, 0, width, height};
+  const int x0 = std::max(clip.x, 0), y0 = std::max(clip.y, 0);
+  const int x1 = std::min(clip.x + clip.w, width), y1 = std::min(clip.y + clip.h, height);
+  return Rect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
 void Surface::SetPixel(int x, int y, std::uint32_t value) {
   if (!Contains(x, y) || pixels.empty()) return;
+  if (clipped && (x < clip.x || y < clip.y || x >= clip.x + clip.w || y >= clip.y + clip.h)) return;
   std::uint8_t* p = Row(y) + x * bytesPerPixel;
   p[0] = static_cast<std::uint8_t>(value);
   p[1] = static_cast<std::uint8_t>(value >> 8);
@@ -103,8 +111,9 @@ Rgb PixelValueToRgb(const PixelFormat& f, std::uint32_t pixel) {
 
 void FillPixels(Surface& s, int x, int y, int w, int h, std::uint32_t pixel) {
   if (!s.Exists()) return;
-  int x0 = std::max(x, 0), y0 = std::max(y, 0);
-  int x1 = std::min(x + w, s.width), y1 = std::min(y + h, s.height);
+  const Rect a = s.Drawable();
+  int x0 = std::max(x, a.x), y0 = std::max(y, a.y);
+  int x1 = std::min(x + w, a.x + a.w), y1 = std::min(y + h, a.y + a.h);
   if (x0 >= x1 || y0 >= y1) return;
   const int bpp = s.bytesPerPixel;
   // The first row is filled pixel by pixel, the others copied from it.
@@ -113,11 +122,22 @@ void FillPixels(Surface& s, int x, int y, int w, int h, std::uint32_t pixel) {
   for (int yy = y0 + 1; yy < y1; ++yy) CopyRow(s.Row(yy) + x0 * bpp, first, (x1 - x0) * bpp);
 }
 
-void CopyRect(Surface& dest, int x, int y, const Surface& src, const Rect& r, bool useKey) {
-  if (!dest.Exists() || !src.Exists() || r.w <= 0 || r.h <= 0) return;
-  if (r.x < 0 || r.y < 0 || r.x + r.w > src.width || r.y + r.h > src.height) return;
-  if (x < 0 || y < 0 || x + r.w > dest.width || y + r.h > dest.height) return;
+void CopyRect(Surface& dest, int x, int y, const Surface& src, const Rect& whole, bool useKey) {
+  if (!dest.Exists() || !src.Exists() || whole.w <= 0 || whole.h <= 0) return;
+  if (whole.x < 0 || whole.y < 0 || whole.x + whole.w > src.width || whole.y + whole.h > src.height) return;
+  if (x < 0 || y < 0 || x + whole.w > dest.width || y + whole.h > dest.height) return;
   if (dest.bytesPerPixel != src.bytesPerPixel) return;
+  // The rectangle fits; only its part inside dest's clip is drawn.
+  Rect r = whole;
+  if (dest.clipped) {
+    const Rect a = dest.Drawable();
+    const int x0 = std::max(x, a.x), y0 = std::max(y, a.y);
+    const int x1 = std::min(x + r.w, a.x + a.w), y1 = std::min(y + r.h, a.y + a.h);
+    if (x0 >= x1 || y0 >= y1) return;
+    r = Rect{r.x + x0 - x, r.y + y0 - y, x1 - x0, y1 - y0};
+    x = x0;
+    y = y0;
+  }
   const int bpp = src.bytesPerPixel;
   if (!useKey || !src.hasKey) {
     // Row order keeps a copy within one surface right when it moves down.

@@ -32,6 +32,11 @@ struct Surface {
   bool hasKey = false;
   std::uint32_t key = 0;
   std::vector<std::uint8_t> pixels;
+  // While clipped, drawing onto the surface (FillPixels, CopyRect, Darken,
+  // Lighten, the blends and crossfades, SetPixel) changes only the pixels
+  // inside clip: the composition of a changed part of the screen.
+  bool clipped = false;
+  Rect clip;
 
   void Create(int w, int h, const PixelLayout& l);
   void Release();
@@ -40,6 +45,8 @@ struct Surface {
   std::uint8_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * pitch; }
   const std::uint8_t* Row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * pitch; }
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  // The pixels drawing may change: the whole surface, or its clip.
+  Rect Drawable() const;
   // Out-of-range reads give 0 and writes are ignored.
   std::uint32_t GetPixel(int x, int y) const;
   void SetPixel(int x, int y, std::uint32_t value);

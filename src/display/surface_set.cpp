@@ -1,9 +1,12 @@
 #include "display/surface_set.h"
 
+#include <array>
 #include <vector>
 
 #include "base/sjis_literal.h"
 #include "core/game_config.h"
+#include "display/compose.h"
+#include "display/pixel_rows.h"
 #include "platform/platform.h"
 #include "shell/shutdown.h"
 #include "text/message_window.h"
@@ -29,6 +32,8 @@ constexpr SurfaceSpec kSpecs[kSurfaceCount] = {
 };
 
 std::vector<std::uint8_t> presentBuffer;
+// Whether presentBuffer and primary hold back as last presented.
+bool presentHoldsBack = false;
 
 // The screen is shown in its own pixel format; a layout the window cannot
 // take as it is (none the game makes) is converted to R, G, B first.
@@ -52,9 +57,35 @@ void PresentSurface(const Surface& s) {
   GetPlatform().Present(presentBuffer.data());
 }
 
+// The conversion of the display's format, prepared once for it.
+const RgbConversion& DisplayConversion() {
+  static RgbConversion conversion;
+  static bool prepared = false;
+  const PixelFormat& f = displayState.pixelFormat;
+  const PixelFormat& c = conversion.format;
+  if (!prepared || c.rMask != f.rMask || c.gMask != f.gMask || c.bMask != f.bMask ||
+      c.bytesPerPixel != f.bytesPerPixel) {
+    conversion = PrepareRgbConversion(f);
+    prepared = true;
+  }
+  return conversion;
+}
+
+bool SameFormat(const Surface& a, const Surface& b) {
+  return a.width == b.width && a.height == b.height && a.bytesPerPixel == b.bytesPerPixel;
+}
+
+void PresentBack() {
+  CopyAll(surfaceSet.primary, surfaceSet.back, false);
+  PresentSurface(surfaceSet.primary);
+  presentHoldsBack = true;
+}
+
 }  // namespace
 
 bool StartDisplay() {
+  presentHoldsBack = false;
+  ForgetComposedBack();
   surfaceSet.back.Create(kScreenWidth, kScreenHeight, displayState.layout);
   surfaceSet.primary.Create(kScreenWidth, kScreenHeight, displayState.layout);
   displayState.pixelFormat = ReadPixelFormat(surfaceSet.back);
@@ -76,6 +107,7 @@ void ReleaseSurfaces() {
   if (surfaceSet.back.Exists()) surfaceSet.back.Release();
   if (surfaceSet.primary.Exists()) surfaceSet.primary.Release();
   surfaceSet.created = 0;
+  presentHoldsBack = false;
 }
 
 std::uint32_t RgbToPixel(int r, int g, int b) { return RgbToPixel(displayState.pixelFormat, r, g, b); }
@@ -140,8 +172,8 @@ void PrepareSurfaces() {
 
 void PresentScreen() {
   if (!surfaceSet.back.Exists()) return;
-  CopyAll(surfaceSet.primary, surfaceSet.back, false);
-  PresentSurface(surfaceSet.primary);
+  ForgetComposedBack();
+  PresentBack();
 }
 
 void PresentBackScreen() {
@@ -149,6 +181,32 @@ void PresentBackScreen() {
   if (!s.Exists()) return;
   CopyAll(surfaceSet.primary, s, false);
   PresentSurface(surfaceSet.primary);
+  presentHoldsBack = false;
+}
+
+void PresentScreenParts(const ScreenRegion& region) {
+  Surface& back = surfaceSet.back;
+  if (!back.Exists() || region.Empty()) return;
+  Surface& primary = surfaceSet.primary;
+  if (!presentHoldsBack || !SameFormat(primary, back)) {
+    PresentBack();
+    return;
+  }
+  // primary and presentBuffer hold the frame shown last: only what differs
+  // from it is copied and converted.
+  const RgbConversion& conversion = DisplayConversion();
+  std::array<Rect, ScreenRegion::kMaxRects> parts;
+  const int count = region.Parts(parts);
+  const int bpp = back.bytesPerPixel;
+  for (int i = 0; i < count; ++i) {
+    const Rect r = Intersect(parts[static_cast<std::size_t>(i)], Rect{0, 0, back.width, back.height});
+    if (IsEmpty(r)) continue;
+    for (int y = r.y; y < r.y + r.h; ++y)
+      PresentChangedRow(back.Row(y) + r.x * bpp, primary.Row(y) + r.x * bpp,
+                        presentBuffer.data() + (static_cast<std::size_t>(y) * kScreenWidth + r.x) * 3, r.w,
+                        conversion);
+  }
+  GetPlatform().Present(presentBuffer.data());
 }
 
 }  // namespace kb

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "display/screen_region.h"
 #include "display/surface.h"
 #include "platform/text_renderer.h"
 
@@ -91,7 +92,12 @@ void DrawDialogueFrame();
 void ShowDisplayFailure();
 
 // Shows back (or backScreen) in the window, or as a headless frame.
+// PresentScreen is for what drew onto back itself (a movie frame, a
+// notice): the next composition is then whole.
 void PresentScreen();
 void PresentBackScreen();
+// Shows the parts of back inside region, the rest of the frame as it was
+// last shown (the whole of back when the last frame shown was not back).
+void PresentScreenParts(const ScreenRegion& region);
 
 }  // namespace kb

@@ -109,6 +109,7 @@ void OverlapOneLayer(LayerId layer) {
   const bool position = SjisContains(CurrentLine(), "位置"_sj);
   const std::string_view name = NextLine();
   OverlapState::Layer& target = OverlapLayer(layer);
+  target.pasted.Release();
   if (LoadPictureBitmap(name, target.picture)) {
     for (OverlapState::Layer& l : overlapState.layers) l.replaces = &l == &target ? 1 : 0;
     StartOverlap();
@@ -124,6 +125,25 @@ void OverlapOneLayer(LayerId layer) {
   target.y = y;
 }
 
+// The layer's new picture as PasteBitmap places it on a screen, converted
+// on the first composition of a transition and copied on the others.
+const Surface& PastedPicture(OverlapState::Layer& l) {
+  const MaskColour& m = displayState.maskColour;
+  const std::uint32_t key = RgbToPixel(m.r, m.g, m.b);
+  const PixelLayout& layout = displayState.layout;
+  Surface& p = l.pasted;
+  if (!p.Exists() || l.pastedX != l.x || l.pastedY != l.y || l.pastedKey != key ||
+      p.bytesPerPixel != layout.bytesPerPixel || p.layout.rMask != layout.rMask ||
+      p.layout.gMask != layout.gMask || p.layout.bMask != layout.bMask) {
+    p.Create(kScreenWidth, kScreenHeight, layout);
+    PasteBitmap(p, l.picture, l.x, l.y);
+    l.pastedX = l.x;
+    l.pastedY = l.y;
+    l.pastedKey = key;
+  }
+  return p;
+}
+
 // The layer group drawn into workA goes onto workB: blended when the layer
 // is translucent, else copied with its key.
 void MergeLayer(Surface& next, const Surface& work, int translucent, int percent) {
@@ -136,10 +156,10 @@ void MergeLayer(Surface& next, const Surface& work, int translucent, int percent
 // workA := the layer's next picture: its new one, or the layer as it is
 // when shown, or nothing (all MaskColour).
 void DrawNextLayer(Surface& work, LayerId layer, int shown, SurfaceId surface) {
-  FillWithMaskColour(work, kScreenWidth, kScreenHeight);
   const OverlapState::Layer& l = OverlapLayer(layer);
+  if (!l.replaces) FillWithMaskColour(work, kScreenWidth, kScreenHeight);
   if (l.replaces)
-    PasteBitmap(work, l.picture, l.x, l.y);
+    CopyAll(work, PastedPicture(OverlapLayer(layer)), false);
   else if (shown)
     CopyAll(work, SurfaceOf(surface), true);
 }
@@ -205,6 +225,7 @@ void ReadAllOverlap() {
       continue;
     }
     OverlapState::Layer& l = overlapState.layers[i];
+    l.pasted.Release();
     if (!LoadPictureBitmap(picture.name.view(), l.picture)) {
       ReportError(kBadNames[i], i < 2 ? picture.name.view() : line);
       continue;
@@ -220,9 +241,9 @@ void BuildNextScreen() {
   Surface& next = SurfaceOf(SurfaceId::workB);
   const LayerState& s = layerState;
   FillRect(next, 0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
-  const OverlapState::Layer& picture = OverlapLayer(LayerId::picture);
+  OverlapState::Layer& picture = OverlapLayer(LayerId::picture);
   if (picture.replaces) {
-    PasteBitmap(work, picture.picture, picture.x, picture.y);
+    CopyAll(work, PastedPicture(picture), false);
     CopyAll(next, work, false);
   } else if (s.pictureShown) {
     CopyAll(next, SurfaceOf(SurfaceId::picture), false);
@@ -250,8 +271,9 @@ void CommitOverlap() {
   for (int i = 0; i < 4; ++i) {
     OverlapState::Layer& l = overlapState.layers[static_cast<std::size_t>(i)];
     if (!l.replaces) continue;
-    PasteBitmap(SurfaceOf(kSurfaces[i]), l.picture, l.x, l.y);
+    CopyAll(SurfaceOf(kSurfaces[i]), PastedPicture(l), false);
     l.picture = RgbImage{};
+    l.pasted.Release();
     switch (static_cast<LayerId>(i + 1)) {
       case LayerId::picture:
         layerState.pictureShown = 1;

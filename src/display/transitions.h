@@ -32,6 +32,12 @@ struct OverlapState {
     int replaces = 0;
     RgbImage picture;  // the new picture; kept until the next transition command replaces it
     int x = 0, y = 0;  // where its top-left corner goes (may be negative)
+    // The picture converted and placed on a screen of the MaskColour, made
+    // once for the transition rather than at every composition of its
+    // steps: valid while it exists and was made for this place and key.
+    Surface pasted;
+    int pastedX = 0, pastedY = 0;
+    std::uint32_t pastedKey = 0;
   };
   std::array<Layer, 4> layers;
 };

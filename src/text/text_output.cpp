@@ -41,6 +41,22 @@ bool WritingScreenText() { return !dialogueBox.blockOpen && textPage.open; }
 // MaskColour for topmost), so that only glyphs show when it is composed.
 void ClearTextSurface(Surface& s) { FillPixels(s, 0, 0, s.width, s.height, s.key); }
 
+// The screen rectangle of a text of the width drawn at (x, y) of the
+// dialogue box's text (the box shows it at its own place, cut to itself)
+// or of the topmost layer (at its place on the screen).  A little is
+// added at the sides for glyphs that reach beyond their advance.
+void MarkTextChanged(bool onTopmost, int x, int y, int width) {
+  const int pad = textStyle.size / 4 + 2;
+  const Rect drawn{x - pad, y, width + 2 * pad, textStyle.size};
+  if (onTopmost) {
+    MarkScreenChanged(drawn);
+    return;
+  }
+  const DialogueBox& box = dialogueBox;
+  MarkScreenChanged(Intersect(Rect{drawn.x + box.x, drawn.y + box.y, drawn.w, drawn.h},
+                              Rect{box.x, box.y, box.w, box.h}));
+}
+
 // Draws text in the current style on an opaque background of the
 // surface's key and returns its width.
 int DrawStyledText(Surface& s, int x, int y, std::string_view text) {
@@ -162,8 +178,9 @@ void RevealTick() {
   const std::size_t shown = CharacterPrefix(text, reveal.count);
   const int y =
       kTextMargin + pageState.textY + (reveal.inChain ? (reveal.chainHeight - textStyle.size) / 2 : 0);
-  const int width = DrawStyledText(target, kTextMargin + reveal.chainX, y, text.substr(0, shown));
-  MarkScreenChanged();
+  const int x = kTextMargin + reveal.chainX;
+  const int width = DrawStyledText(target, x, y, text.substr(0, shown));
+  MarkTextChanged(reveal.onTopmost != 0, x, y, width);
   if (shown < text.size()) return;
   if (textLog.text) textLog.text(kTextMargin + reveal.chainX, y, text);
 

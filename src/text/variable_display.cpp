@@ -104,7 +104,12 @@ void SetVariableDisplayDirty() {
   variableDisplay.dirty = 1;
   // A variable may change while the interpreter waits (a click position,
   // typed text): the box then differs on the next composition.
-  if (variableDisplay.on) MarkScreenChanged();
+  if (variableDisplay.on) MarkScreenChanged(VariableDisplayArea());
+}
+
+Rect VariableDisplayArea() {
+  const VariableDisplay& d = variableDisplay;
+  return Rect{d.x, d.y, d.width, BoxHeight(d)};
 }
 
 void UpdateVariableDisplay() {
@@ -113,7 +118,11 @@ void UpdateVariableDisplay() {
   // Cleared first: a redraw that reports a mistake is not repeated on every
   // pass behind the error page.
   d.dirty = 0;
+  const Rect before = VariableDisplayArea();
   RedrawVariableDisplay();
+  // A box that grew or shrank changed the screen around it too.
+  const Rect after = VariableDisplayArea();
+  if (after.w != before.w || after.h != before.h) MarkScreenChanged(BoundingBox(before, after));
 }
 
 void DrawVariableDisplay(Surface& back) {

@@ -12,6 +12,7 @@
 
 #include "base/fixed_text.h"
 #include "base/sjis_literal.h"
+#include "display/surface.h"
 #include "platform/text_renderer.h"
 
 namespace kb {
@@ -55,8 +56,11 @@ void RedrawVariableDisplay();
 // string assignment and text input).
 void SetVariableDisplayDirty();
 // Run by the composition before it draws anything: a box marked dirty is
-// rebuilt (a reference it cannot expand then puts up the error page).
+// rebuilt (a reference it cannot expand then puts up the error page), and
+// marks the screen around it when its size changed.
 void UpdateVariableDisplay();
+// The box's rectangle on the screen as last built.
+Rect VariableDisplayArea();
 
 // Command handlers; "＃変数表示フォント" is with the other face commands
 // (text/fonts.h).

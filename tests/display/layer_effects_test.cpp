@@ -19,6 +19,8 @@
 #include "display/wipe.h"
 #include "script/waits.h"
 #include "shell/window_proc.h"
+#include "text/variable_display.h"
+#include "vars/variables.h"
 #include "support/engine_fixture.h"
 #include "support/picture_files.h"
 
@@ -304,6 +306,62 @@ TEST_F(LayerEffectsTest, ClickMarkBouncesWhileTheGameWaitsForAClick) {
   EXPECT_EQ(FrameAt(10, 20), 1);
   RunLines("＃クリックマークオフ\n");
   EXPECT_EQ(FrameAt(10, 20), 0);
+}
+
+// Each mover of the effect step marks only the part of the screen it
+// changes, and the compose check, which composes the whole screen after
+// each such pass, finds nothing the mark left out.
+TEST_F(LayerEffectsTest, EachMoverMarksOnlyThePartItChanges) {
+  RunLines("＃絵\nwide.bmp\n");
+  pointerState.lastX = 320;
+  pointerState.lastY = 240;
+  const struct {
+    const char* what;
+    const char* on;
+    const char* off;
+  } movers[] = {
+      {"the click mark", "＃クリックマーク\nframes.bmp\n", "＃クリックマークオフ\n"},
+      {"a partial picture", "＃部分アニメ絵２\nframes.bmp\n10\n20\n", "＃部分絵２オフ\n"},
+      {"a partial figure", "＃部分アニメ人物1\nframes.bmp\n300\n40\n", "＃部分人物１オフ\n"},
+      {"the pseudo-cursor", "＃疑似カーソルアニメ\nframes.bmp\n105\n80\n", "＃疑似カーソルオフ\n"},
+  };
+  for (const auto& m : movers) {
+    SCOPED_TRACE(m.what);
+    RunLines(m.on);
+    UpdateClickMarkVisible();
+    MarkScreenChanged();
+    RefreshScreen();
+    screenMarks.checkEveryPass = true;
+    for (int i = 0; i < 5; ++i) {
+      EffectStep();
+      ASSERT_FALSE(screenMarks.changed.Empty()) << "tick " << i;
+      EXPECT_FALSE(screenMarks.changed.whole) << "tick " << i;
+      RefreshScreen();
+    }
+    EXPECT_EQ(screenMarks.missed, 0);
+    screenMarks.checkEveryPass = false;
+    RunLines(m.off);
+  }
+}
+
+// A variable that changes while the game waits (a click position, typed
+// text) marks the variable display's box.
+TEST_F(LayerEffectsTest, AVariableChangedWhileWaitingMarksTheVariableDisplay) {
+  RunLines("＃絵\nwide.bmp\n＃変数宣言\nＡ\n\n＃変数表示\n値＃（Ａ）＃\n\n＃クリック待ち\n");
+  ASSERT_EQ(variableDisplay.on, 1);
+  ASSERT_EQ(waitState.halted, 0);
+  MarkScreenChanged();
+  RefreshScreen();
+  screenMarks.checkEveryPass = true;
+  const int slot = FindNumericVariable(Sjis("Ａ"));
+  ASSERT_GE(slot, 0);
+  for (int value : {7, 123456, -5}) {
+    numericVariables.values[static_cast<std::size_t>(slot)] = value;
+    SetVariableDisplayDirty();
+    EXPECT_FALSE(screenMarks.changed.whole) << value;
+    RefreshScreen();
+  }
+  EXPECT_EQ(screenMarks.missed, 0);
 }
 
 TEST_F(LayerEffectsTest, PseudoCursorSitsOnThePointerAboveTheFade) {

@@ -170,6 +170,29 @@ TEST_P(PixelRowsTest, ConversionToRgbMatchesPixelToRgb) {
   }
 }
 
+// A frame presented again over the last one: afterwards the shown row and
+// its R, G, B bytes are those of the new row, whatever ran differed.
+TEST_P(PixelRowsTest, PresentingAChangedRowLeavesTheShownRowAndItsBytesAsTheNewOne) {
+  for (const Format& format : kFormats) {
+    std::uint32_t key = 0;
+    for (int w : {1, 63, 64, 65, 200, 640}) {
+      const Surface fresh = Random(format.layout, w, 1, key);
+      Surface shown = Random(format.layout, w, 1, key);
+      // Some runs equal already: the first pixels, and a stretch further on.
+      for (int x = 0; x < w; ++x)
+        if (x < 70 || (x >= 150 && x < 400)) shown.SetPixel(x, 0, fresh.GetPixel(x, 0));
+      const PixelFormat f = ReadPixelFormat(fresh);
+      const RgbConversion conversion = PrepareRgbConversion(f);
+      std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * 3 + 1, 0xAB), expected(rgb);
+      RowToRgb(shown.Row(0), rgb.data(), w, conversion);
+      RowToRgb(fresh.Row(0), expected.data(), w, conversion);
+      PresentChangedRow(fresh.Row(0), shown.Row(0), rgb.data(), w, conversion);
+      ExpectSamePixels(shown, fresh, std::string(format.name) + " width " + std::to_string(w));
+      EXPECT_EQ(rgb, expected) << format.name << " width " << w;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, PixelRowsTest, ::testing::Values(PixelCode::Portable, PixelCode::Simd),
                          [](const auto& p) { return ::testing::PrintToString(p.param); });
 

@@ -62,6 +62,38 @@ TEST_F(IdleTest, AWaitingPassComposesOnlyAfterAMark) {
   EXPECT_EQ(ShownRed(), 255);
 }
 
+TEST_F(IdleTest, AMarkedRectangleComposesOnlyThatPartAndTheCheckFindsAShortMark) {
+  LoadScenarioText("＃クリック待ち\n");
+  RunUntilWaiting();
+  FrameStep();
+  auto shownRedAt = [](int x, int y) { return Headless().LastFrame()[(static_cast<std::size_t>(y) * 640 + x) * 3]; };
+  ASSERT_EQ(shownRedAt(0, 0), 0);
+
+  // Red behind the screen's back everywhere; only the marked part shows it.
+  PaintPictureBehindTheScreensBack(255, 0, 0);
+  MarkScreenChanged(Rect{100, 50, 20, 10});
+  FrameStep();
+  EXPECT_EQ(shownRedAt(100, 50), 255);
+  EXPECT_EQ(shownRedAt(119, 59), 255);
+  EXPECT_EQ(shownRedAt(120, 59), 0) << "beside the mark the last frame stays";
+  EXPECT_EQ(shownRedAt(0, 0), 0);
+  EXPECT_EQ(screenMarks.missed, 0);
+
+  // The check composes the whole screen too: the rest was changed without
+  // a mark that covers it.
+  screenMarks.checkEveryPass = true;
+  MarkScreenChanged(Rect{0, 0, 1, 1});
+  FrameStep();
+  EXPECT_EQ(screenMarks.missed, 1);
+  EXPECT_EQ(shownRedAt(300, 300), 255) << "what is shown is the whole screen's composition";
+  // A mark that covers the change is no miss.
+  PaintPictureBehindTheScreensBack(0, 0, 255);
+  MarkScreenChanged(Rect{0, 0, 640, 100});
+  MarkScreenChanged(Rect{0, 100, 640, 380});
+  FrameStep();
+  EXPECT_EQ(screenMarks.missed, 1);
+}
+
 TEST_F(IdleTest, TheLoopSleepsUntilSomethingIsDue) {
   LoadScenarioText("＃クリック待ち\n");
   RunUntilWaiting();
