@@ -6,14 +6,16 @@
 // a waiting game composes most, a dialogue frame (one new line of text)
 // and a figure moved by 8 pixels, each composed and presented, against a
 // memcpy of one whole screen.  Presenting here ends with the hand-over of
-// the R, G, B frame to the platform; what the platform then does with it
-// (a texture upload, the headless trace) is not the display's work.
+// the frame, in the game's own pixel format, and its changed rectangles to
+// the platform; what the platform then does with them (a texture upload,
+// the headless trace) is not the display's work.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 // nothing more with it.
 class HandOverPlatform : public Platform {
  public:
-  void Present(const std::uint8_t* rgb) override { frame = rgb; }
+  void Present(const ScreenFrame& shown, std::span<const ScreenRect> /*changed*/) override { frame = shown.pixels; }
   const std::uint8_t* frame = nullptr;
 
   bool PollEvent(InputEvent& event) override { return inner.PollEvent(event); }
@@ -238,8 +240,10 @@ void Run() {
               compose, static_cast<double>(composeBytes) / static_cast<double>(screenBytes));
   std::printf("memcpy of the same bytes:                        %8.1f us\n", memcpyTime);
   std::printf("ratio composition / memcpy (median of pairs):    %8.2f\n", ratio);
-  std::printf("present (copy to primary, R, G, B conversion):   %8.1f us, of which the conversion %.1f us\n",
-              present, convert);
+  // The window takes the frame in the game's own format; the conversion to
+  // R, G, B is left to what needs it (a screenshot, the headless trace).
+  std::printf("present (copy to primary, hand-over of the frame): %6.1f us\n", present);
+  std::printf("R, G, B conversion of a screen (not presented):  %8.1f us\n", convert);
 
   // A waiting pass after one new line of text (the full width of the box)
   // and after the figure moved 8 pixels to the side (its old and new place

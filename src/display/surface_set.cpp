@@ -1,6 +1,7 @@
 #include "display/surface_set.h"
 
 #include <array>
+#include <span>
 #include <vector>
 
 #include "base/sjis_literal.h"
@@ -35,20 +36,27 @@ std::vector<std::uint8_t> presentBuffer;
 // Whether presentBuffer and primary hold back as last presented.
 bool presentHoldsBack = false;
 
-// The screen is shown in its own pixel format; a layout the window cannot
-// take as it is (none the game makes) is converted to R, G, B first.
-void PresentSurface(const Surface& s) {
+// The format in which the window takes a whole screen of s as it is, or
+// Rgb24 when it has to be converted to R, G, B first (none the game makes).
+FramePixels NativeFormat(const Surface& s) {
+  if (s.width != kScreenWidth || s.height != kScreenHeight) return FramePixels::Rgb24;
   const PixelLayout& l = s.layout;
-  FramePixels format = FramePixels::Rgb24;
   if (l.bytesPerPixel == 2 && l.rMask == kLayout565.rMask && l.gMask == kLayout565.gMask && l.bMask == kLayout565.bMask)
-    format = FramePixels::Rgb565;
-  else if (l.bytesPerPixel == 2 && l.rMask == kLayout555.rMask && l.gMask == kLayout555.gMask &&
-           l.bMask == kLayout555.bMask)
-    format = FramePixels::Rgb555;
-  else if (l.bytesPerPixel == 3 && l.rMask == kLayout888.rMask && l.gMask == kLayout888.gMask &&
-           l.bMask == kLayout888.bMask)
-    format = FramePixels::Bgr24;
-  if (format != FramePixels::Rgb24 && s.width == kScreenWidth && s.height == kScreenHeight) {
+    return FramePixels::Rgb565;
+  if (l.bytesPerPixel == 2 && l.rMask == kLayout555.rMask && l.gMask == kLayout555.gMask &&
+      l.bMask == kLayout555.bMask)
+    return FramePixels::Rgb555;
+  if (l.bytesPerPixel == 3 && l.rMask == kLayout888.rMask && l.gMask == kLayout888.gMask &&
+      l.bMask == kLayout888.bMask)
+    return FramePixels::Bgr24;
+  return FramePixels::Rgb24;
+}
+
+// The screen is shown in its own pixel format; a layout the window cannot
+// take as it is is converted to R, G, B first.
+void PresentSurface(const Surface& s) {
+  const FramePixels format = NativeFormat(s);
+  if (format != FramePixels::Rgb24) {
     GetPlatform().Present(ScreenFrame{s.pixels.data(), s.pitch, format});
     return;
   }
@@ -192,12 +200,29 @@ void PresentScreenParts(const ScreenRegion& region) {
     PresentBack();
     return;
   }
-  // primary and presentBuffer hold the frame shown last: only what differs
-  // from it is copied and converted.
-  const RgbConversion& conversion = DisplayConversion();
   std::array<Rect, ScreenRegion::kMaxRects> parts;
   const int count = region.Parts(parts);
   const int bpp = back.bytesPerPixel;
+  const FramePixels format = NativeFormat(primary);
+  if (format != FramePixels::Rgb24) {
+    // The window takes the frame as it is: the parts are copied into
+    // primary and handed over with their rectangles.
+    std::array<ScreenRect, ScreenRegion::kMaxRects> changed;
+    std::size_t n = 0;
+    for (int i = 0; i < count; ++i) {
+      const Rect r = Intersect(parts[static_cast<std::size_t>(i)], Rect{0, 0, back.width, back.height});
+      if (IsEmpty(r)) continue;
+      CopyRect(primary, r.x, r.y, back, r, false);
+      changed[n++] = ScreenRect{r.x, r.y, r.w, r.h};
+    }
+    if (n == 0) return;
+    GetPlatform().Present(ScreenFrame{primary.pixels.data(), primary.pitch, format},
+                          std::span<const ScreenRect>(changed.data(), n));
+    return;
+  }
+  // primary and presentBuffer hold the frame shown last: only what differs
+  // from it is copied and converted.
+  const RgbConversion& conversion = DisplayConversion();
   for (int i = 0; i < count; ++i) {
     const Rect r = Intersect(parts[static_cast<std::size_t>(i)], Rect{0, 0, back.width, back.height});
     if (IsEmpty(r)) continue;
