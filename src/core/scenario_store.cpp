@@ -25,6 +25,12 @@ std::string_view LineAt(int i) {
   return std::string_view(scenarioStore.lines[static_cast<std::size_t>(i)].data());
 }
 
+int FindLabel(std::string_view name) {
+  for (int i = 1; i <= scenarioStore.lineCount; ++i)
+    if (LineAt(i) == name && StartsWith(LineAt(i - 1), "＃ラベル"_sj)) return i;
+  return -1;
+}
+
 void SetLine(int i, std::string_view text) {
   if (i < 0 || i >= kStoreLines) return;
   LineBuffer& line = scenarioStore.lines[static_cast<std::size_t>(i)];

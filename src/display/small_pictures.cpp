@@ -15,7 +15,6 @@
 #include "display/surface_set.h"
 #include "platform/platform.h"
 #include "script/choices.h"
-#include "shell/window_proc.h"
 #include "vars/references.h"
 
 namespace kb {

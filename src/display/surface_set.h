@@ -87,9 +87,6 @@ PixelTarget TargetOf(Surface& surface);
 // dialogue box, the rest white (the surface's colour key).
 void DrawDialogueFrame();
 
-// Start-up could not set up the display: releases it and says why.
-void ShowDisplayFailure();
-
 // Shows back (or backScreen) in the window, or as a headless frame.
 void PresentScreen();
 void PresentBackScreen();

@@ -20,7 +20,6 @@
 #include "platform/text_renderer.h"
 #include "platform/trace.h"
 #include "script/choices.h"
-#include "script/labels.h"
 #include "vars/references.h"
 
 namespace kb {

@@ -114,11 +114,9 @@ int ChooseAnswer();
 
 // --- Input ------------------------------------------------------------------
 // The window procedure's rules (Enter, the arrows, the left button, the
-// pointer) reach the choices through its input hooks; this fills in the
-// choice entries: the answer count, the highlight, ChoiceAt,
-// ClassifyBackScreenColour, the picture choice's hover, hiding the hover
-// picture, disarming the timer and ChooseAnswer.
-void InstallChoiceInput();
+// pointer) reach the choices through its input hooks, which the shell fills
+// in at start-up with these, ChoiceAt, ClassifyBackScreenColour and
+// ChooseAnswer.
 int ChoiceAnswerCount();  // answers of the open text choice
 // The text of answer n (from 1) of the open text choice, as it is shown.
 std::string_view ChoiceAnswerText(int n);

@@ -26,12 +26,6 @@ std::string_view AfterLastBackslash(std::string_view path) {
 
 }  // namespace
 
-int FindLabel(std::string_view name) {
-  for (int i = 1; i <= scenarioStore.lineCount; ++i)
-    if (LineAt(i) == name && StartsWith(LineAt(i - 1), "＃ラベル"_sj)) return i;
-  return -1;
-}
-
 int CompareFileNames(std::string_view a, std::string_view b) {
   return AfterLastBackslash(a) == AfterLastBackslash(b) ? 0 : 1;
 }

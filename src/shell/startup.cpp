@@ -117,6 +117,17 @@ bool AskColourDepth() {
   return true;
 }
 
+// Start-up could not set up the display: releases it and says why.
+void ShowDisplayFailure() {
+  ReleaseDisplay();
+  const char* text =
+      gameConfig.colourDepth == 24
+          ? "ダイレクトドローの生成に失敗しました\n16ビットカラーでプレイしてみてください。\n\n●このマシンのビデオボードが24ビットカラーに  対応していない可能性があります。\n"_sj
+          : "ダイレクトドローの生成に失敗しました\n\n●このマシンにダイレクトＸ５が入っていないか\n  ビデオボードが16ビットカラーに対応していない。\n  可能性があります。\n"_sj;
+  GetPlatform().ShowMessageBox(gameConfig.caption.view(), text, MessageButtons::Ok);
+  GetPlatform().CloseDisplay();
+}
+
 // Opens the window and the display.  False (after the messages) refuses
 // the start.
 bool OpenWindowAndDisplay(const RunOptions& options) {
@@ -151,6 +162,18 @@ std::string ProgramFolder() {
 }
 
 }  // namespace
+
+void InstallChoiceInput() {
+  inputHooks.choiceAnswerCount = ChoiceAnswerCount;
+  inputHooks.highlightedAnswer = HighlightedAnswer;
+  inputHooks.setHighlightedAnswer = SetHighlightedAnswer;
+  inputHooks.choiceAt = ChoiceAt;
+  inputHooks.classifyBackScreenColour = ClassifyBackScreenColour;
+  inputHooks.pictureChoiceHover = BackScreenChoiceHover;
+  inputHooks.hideHoverPicture = HideHoverPicture;
+  inputHooks.disarmChoiceTimer = DisarmChoiceTimer;
+  inputHooks.chooseAnswer = ChooseAnswer;
+}
 
 void ResetPlayState() {
   ReleaseMovie();

@@ -14,4 +14,9 @@ void ResetAllState();
 // program's own state stay.  ResetAllState starts with it; F5 restarts with it.
 void ResetPlayState();
 
+// Fills in the window procedure's choice entries (inputHooks) with the
+// choices' own: the open choice's answers, its highlight and hit tests, the
+// picture choice's hover, the timer and the pick.
+void InstallChoiceInput();
+
 }  // namespace kb

@@ -18,7 +18,6 @@
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/trace.h"
-#include "script/labels.h"
 #include "text/variable_display.h"
 #include "vars/variables.h"
 
