@@ -9,12 +9,12 @@
 #include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/animation.h"
+#include "display/choice_window.h"
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/picture_loader.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
-#include "script/choices.h"
 #include "vars/references.h"
 
 namespace kb {

@@ -11,6 +11,7 @@
 #include "core/scenario_store.h"
 #include "core/sjis.h"
 #include "core/wait_state.h"
+#include "display/choice_window.h"
 #include "display/surface_set.h"
 #include "media/media_control.h"
 #include "media/simple_sound.h"
@@ -19,7 +20,6 @@
 #include "platform/platform.h"
 #include "platform/text_renderer.h"
 #include "platform/trace.h"
-#include "script/choices.h"
 #include "vars/references.h"
 
 namespace kb {

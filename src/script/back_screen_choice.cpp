@@ -21,8 +21,6 @@
 
 namespace kb {
 
-BackScreenChoice backScreenChoice;
-
 namespace {
 
 // Each 8-bit component falls into a band; each combination of bands has one

@@ -22,8 +22,6 @@
 
 namespace kb {
 
-ChoiceWindow choiceWindow;
-
 namespace {
 
 constexpr int kAnswerR = 247, kAnswerG = 247, kAnswerB = 247;
@@ -274,8 +272,6 @@ int ChoiceAt(int mx, int my) {
   }
   return r > w.count ? 0 : r;
 }
-
-bool ChoicesInDialogueBox() { return waitState.choiceActive && choiceWindow.inDialogueBox; }
 
 void ComposeTextChoice(Surface& back, int translucency) {
   if (!waitState.choiceActive) return;

@@ -5,7 +5,7 @@
 #include "core/game_config.h"
 #include "core/scenario_store.h"
 #include "core/sjis.h"
-#include "script/choices.h"
+#include "display/choice_window.h"
 #include "text/text_style.h"
 #include "text/variable_display.h"
 

@@ -54,9 +54,8 @@ void RedrawVariableDisplay();
 // Asks the next composition to rebuild the box's text first (assignments,
 // string assignment and text input).
 void SetVariableDisplayDirty();
-// Run by the composition before it draws anything: a box marked dirty is
-// rebuilt (a reference it cannot expand then puts up the error page).
-void UpdateVariableDisplay();
+// UpdateVariableDisplay, run by the composition before it draws anything,
+// is declared with its steps (display/compose.h).
 
 // Command handlers; "＃変数表示フォント" is with the other face commands
 // (text/fonts.h).
