@@ -23,6 +23,7 @@
 #include "platform/headless_platform.h"
 #include "platform/platform.h"
 #include "script/choices.h"
+#include "shell/startup.h"
 #include "text/message_window.h"
 
 namespace kb {
@@ -94,6 +95,7 @@ void SetUpBusyScreen() {
 
 void Run() {
   SetPlatform(std::make_unique<HeadlessPlatform>(0, 16));
+  ConnectFloors();
   SetGameFolder(std::string(KB_SOURCE_DIR) + "/games/demo");
   StartDisplay();
   CreateSurfaces();

@@ -5,6 +5,7 @@
 
 #include "base/format.h"
 #include "base/sjis_literal.h"
+#include "core/core_hooks.h"
 #include "core/error_reporter.h"
 #include "core/packed_mode.h"
 #include "core/sjis.h"
@@ -13,7 +14,6 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/utf8_text.h"
-#include "shell/shutdown.h"
 
 namespace kb {
 
@@ -52,7 +52,7 @@ void FailOverlongScenario(std::string_view fileName, const char* first, const ch
   platform.Sleep(3000);
   ReportError("メモリーが破壊される恐れがあるので"_sj, "安全の為、３秒後に強制終了します"_sj);
   platform.Sleep(5000);
-  EndGame();
+  if (coreHooks.endGame) coreHooks.endGame();
 }
 
 }  // namespace

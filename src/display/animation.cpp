@@ -16,7 +16,6 @@
 #include "display/transitions.h"
 #include "platform/crt.h"
 #include "platform/platform.h"
-#include "text/text_output.h"
 #include "vars/references.h"
 
 namespace kb {
@@ -102,12 +101,10 @@ void AdvanceForegroundAnimation() {
   if (layerState.foregroundFrame > a.highestFrame) layerState.foregroundFrame = 0;
 }
 
-void EffectStep() {
-  // A frame that moved, a revealed character or a transition step changes
-  // what the next composition shows.
+void AnimationStep() {
+  // A frame that moved or a transition step changes what the next
+  // composition shows.
   const int figureFrame = layerState.figureFrame, foregroundFrame = layerState.foregroundFrame;
-  if (waitState.charByCharRunning && !waitState.charByCharPageWait) MarkScreenChanged();
-  RevealTick();
   AdvanceFigureAnimation();
   AdvanceForegroundAnimation();
   if (layerState.figureFrame != figureFrame || layerState.foregroundFrame != foregroundFrame)

@@ -8,7 +8,6 @@
 #include "display/picture_loader.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
-#include "vars/text_input.h"
 
 namespace kb {
 namespace {

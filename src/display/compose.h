@@ -96,6 +96,9 @@ void DrawTyping(Surface& back);            // step 11: the typing game's window
 void DrawClickMark(Surface& back);         // step 12
 void DrawFade(Surface& back);              // step 13: Darken of the whole screen at the fade level
 void DrawPseudoCursor(Surface& back);      // step 14
+// Over the last step: the open text input box (text/text_input.h), a
+// window of its own over the game.
+void DrawTextInputBox(Surface& back);
 // The screen text's darkening: the whole screen darkened under the
 // topmost layer ("＃文章半透明オン").
 bool TextPageDarkensScreen();

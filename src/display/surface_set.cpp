@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "text/message_window.h"
 
 namespace kb {
 
 SurfaceSet surfaceSet;
 DisplayState displayState;
+SurfaceHooks surfaceHooks;
 
 namespace {
 
@@ -95,18 +95,10 @@ void ApplyColourKeys(int r, int g, int b) {
 
 PixelTarget TargetOf(Surface& s) { return {s.pixels.data(), s.width, s.height, s.pitch, s.bytesPerPixel}; }
 
-void DrawDialogueFrame() {
-  Surface& frame = SurfaceOf(SurfaceId::dialogueFrame);
-  const DialogueBox& box = dialogueBox;
-  FillWhite(frame);
-  FillRect(frame, box.x, box.y, box.w, box.h, 100, 100, 255);
-  FillRect(frame, box.x + 2, box.y + 2, box.w - 4, box.h - 4, 255, 255, 255);
-}
-
 void PrepareSurfaces() {
   const MaskColour& m = displayState.maskColour;
   ApplyColourKeys(m.r, m.g, m.b);
-  DrawDialogueFrame();
+  if (surfaceHooks.drawDialogueFrame) surfaceHooks.drawDialogueFrame();
   FillRect(SurfaceOf(SurfaceId::choiceBar), 0, 0, 600, 50, 255, 0, 0);
   FillWhite(SurfaceOf(SurfaceId::figure));
 }

@@ -6,6 +6,7 @@
 #include "core/sjis.h"
 #include "display/animation.h"
 #include "display/layers.h"
+#include "display/machine_check.h"
 #include "display/scroll.h"
 #include "display/small_pictures.h"
 #include "display/transitions.h"
@@ -23,7 +24,7 @@
 #include "typing/typing_game.h"
 #include "vars/random_numbers.h"
 #include "vars/saved_games.h"
-#include "vars/text_input.h"
+#include "text/text_input.h"
 #include "vars/variables.h"
 
 namespace kb {

@@ -141,6 +141,13 @@ int FrameStep() {
   return result;
 }
 
+void EffectStep() {
+  // A revealed character changes what the next composition shows.
+  if (waitState.charByCharRunning && !waitState.charByCharPageWait) MarkScreenChanged();
+  RevealTick();
+  AnimationStep();
+}
+
 bool EffectStepHasWork() {
   const WaitState& w = waitState;
   if (w.charByCharRunning && !w.charByCharPageWait) return true;

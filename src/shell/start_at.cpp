@@ -20,7 +20,7 @@
 #include "shell/frame_step.h"
 #include "shell/shell_state.h"
 #include "shell/window_proc.h"
-#include "vars/text_input.h"
+#include "text/text_input.h"
 
 namespace kb {
 namespace {

@@ -5,6 +5,7 @@
 #include "base/format.h"
 #include "base/sjis_literal.h"
 #include "core/call_stack.h"
+#include "core/core_hooks.h"
 #include "core/error_reporter.h"
 #include "core/game_config.h"
 #include "core/packed_mode.h"
@@ -13,6 +14,7 @@
 #include "core/wait_state.h"
 #include "display/animation.h"
 #include "display/compose.h"
+#include "display/error_page.h"
 #include "display/layers.h"
 #include "display/scroll.h"
 #include "display/small_pictures.h"
@@ -43,7 +45,7 @@
 #include "text/message_window.h"
 #include "text/variable_display.h"
 #include "typing/typing_game.h"
-#include "vars/text_input.h"
+#include "text/text_input.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -163,6 +165,14 @@ std::string ProgramFolder() {
 
 }  // namespace
 
+void ConnectFloors() {
+  coreHooks.showErrorPage = ShowErrorPage;
+  coreHooks.endGame = EndGame;
+  variableHooks.redrawDisplay = RedrawVariableDisplay;
+  variableHooks.markDisplayDirty = SetVariableDisplayDirty;
+  surfaceHooks.drawDialogueFrame = DrawDialogueFrame;
+}
+
 void InstallChoiceInput() {
   inputHooks.choiceAnswerCount = ChoiceAnswerCount;
   inputHooks.highlightedAnswer = HighlightedAnswer;
@@ -214,6 +224,7 @@ void ResetPlayState() {
 }
 
 void ResetAllState() {
+  ConnectFloors();
   ResetPlayState();
   gameConfig = GameConfig{};
   packedMode = PackedMode{};
@@ -227,6 +238,7 @@ void ResetAllState() {
 }
 
 int RunProgram(const RunOptions& options) {
+  ConnectFloors();
   // 1. The game folder becomes the current folder.
   std::string folder = options.gameFolder.empty() ? ProgramFolder() : options.gameFolder;
   if (!HostFolderExists(folder)) {

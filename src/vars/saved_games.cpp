@@ -18,7 +18,6 @@
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/trace.h"
-#include "text/variable_display.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -326,7 +325,7 @@ bool LoadGame() {
   History history;
   if (restore && !ParseHistory(file, path, history)) return false;
   const bool restored = restore ? RestoreWithHistory(file, history, path) : (RestoreVariables(file), true);
-  RedrawVariableDisplay();
+  RedrawVariablesShown();
   return restored;
 }
 

@@ -11,6 +11,7 @@ namespace kb {
 NumericVariableTable numericVariables;
 StringVariableTable stringVariables;
 DeclarationState declarationState;
+VariableHooks variableHooks;
 
 namespace {
 

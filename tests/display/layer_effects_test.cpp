@@ -18,6 +18,7 @@
 #include "display/transitions.h"
 #include "display/wipe.h"
 #include "script/waits.h"
+#include "shell/frame_step.h"
 #include "shell/window_proc.h"
 #include "support/engine_fixture.h"
 #include "support/picture_files.h"
