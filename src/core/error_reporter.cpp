@@ -1,10 +1,10 @@
 #include "core/error_reporter.h"
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/call_stack.h"
 #include "core/core_hooks.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "platform/platform.h"
 #include "platform/trace.h"

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/core_hooks.h"
 #include "core/error_reporter.h"
 #include "core/packed_mode.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "platform/crt.h"
 #include "platform/files.h"

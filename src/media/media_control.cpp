@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "base/format.h"
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/game_config.h"
-#include "core/sjis.h"
 #include "platform/clip_voice.h"
 #include "platform/files.h"
 #include "platform/platform.h"

@@ -3,10 +3,10 @@
 // keys through the input hooks the shell fills in with these (start-up).
 #include <string>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/layers.h"
 #include "platform/platform.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "base/fixed_text.h"
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/call_stack.h"
 #include "core/packed_mode.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/animation.h"
 #include "media/movie.h"

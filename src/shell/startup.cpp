@@ -3,14 +3,15 @@
 #include <cstdio>
 
 #include "base/format.h"
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/call_stack.h"
 #include "core/core_hooks.h"
 #include "core/error_reporter.h"
 #include "core/game_config.h"
+#include "core/game_path.h"
 #include "core/packed_mode.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/animation.h"
 #include "display/compose.h"
@@ -43,9 +44,9 @@
 #include "shell/start_at.h"
 #include "shell/window_proc.h"
 #include "text/message_window.h"
+#include "text/text_input.h"
 #include "text/variable_display.h"
 #include "typing/typing_game.h"
-#include "text/text_input.h"
 #include "vars/variables.h"
 
 namespace kb {

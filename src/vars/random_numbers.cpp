@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "platform/crt.h"
 #include "vars/references.h"
 #include "vars/variables.h"

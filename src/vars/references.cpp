@@ -1,9 +1,9 @@
 #include "vars/references.h"
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "vars/text_builder.h"
 #include "vars/variables.h"
 

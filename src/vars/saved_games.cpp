@@ -7,13 +7,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/call_stack.h"
 #include "core/error_reporter.h"
 #include "core/game_config.h"
+#include "core/game_path.h"
 #include "core/packed_mode.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
 #include "platform/files.h"
