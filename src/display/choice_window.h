@@ -48,7 +48,7 @@ struct BackScreenChoice {
   std::array<FixedText<256>, kMaxAnswers> names;
   std::array<FixedText<256>, kMaxAnswers> sounds;
   std::array<FixedText<256>, kMaxAnswers> pictures;
-  int beepOff = 0;     // no beep for answers without a sound ("＃音設定")
+  int beepOff = 0;  // no beep for answers without a sound ("＃音設定")
 };
 
 extern ChoiceWindow choiceWindow;

@@ -14,7 +14,6 @@
 // face) last for the whole run; ResetChoiceState() restores every start
 // value (start-up and tests).  The state that the screen, the fonts and the
 // sounds read too stands below them, in display/choice_window.h.
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -22,8 +21,6 @@
 #include "display/compose.h"
 
 namespace kb {
-
-struct Surface;
 
 struct ChoiceTimer {
   int armed = 0;
