@@ -31,6 +31,7 @@
 #include "platform/headless_platform.h"
 #include "platform/platform.h"
 #include "script/choices.h"
+#include "shell/startup.h"
 #include "text/message_window.h"
 #include "text/text_output.h"
 
@@ -188,6 +189,7 @@ void SetUpDialogueScene() {
 
 void Run() {
   SetPlatform(std::make_unique<HandOverPlatform>());
+  ConnectFloors();
   SetGameFolder(std::string(KB_SOURCE_DIR) + "/games/demo");
   StartDisplay();
   CreateSurfaces();

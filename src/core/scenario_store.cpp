@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/core_hooks.h"
 #include "core/error_reporter.h"
 #include "core/packed_mode.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/utf8_text.h"
-#include "shell/shutdown.h"
 
 namespace kb {
 
@@ -23,6 +23,12 @@ int programCounter = 0;
 std::string_view LineAt(int i) {
   if (i < 0 || i >= kStoreLines) return {};
   return std::string_view(scenarioStore.lines[static_cast<std::size_t>(i)].data());
+}
+
+int FindLabel(std::string_view name) {
+  for (int i = 1; i <= scenarioStore.lineCount; ++i)
+    if (LineAt(i) == name && StartsWith(LineAt(i - 1), "＃ラベル"_sj)) return i;
+  return -1;
 }
 
 void SetLine(int i, std::string_view text) {
@@ -46,7 +52,7 @@ void FailOverlongScenario(std::string_view fileName, const char* first, const ch
   platform.Sleep(3000);
   ReportError("メモリーが破壊される恐れがあるので"_sj, "安全の為、３秒後に強制終了します"_sj);
   platform.Sleep(5000);
-  EndGame();
+  if (coreHooks.endGame) coreHooks.endGame();
 }
 
 }  // namespace

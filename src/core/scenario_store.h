@@ -36,6 +36,10 @@ extern int programCounter;
 std::string_view LineAt(int i);
 // Replaces line i (inside the store) by text, cut to fit.
 void SetLine(int i, std::string_view text);
+// The index of the name line of the first label called name ("＃ラベル",
+// then the name on the line after it), or -1.  The search always starts at
+// the top of the scenario.
+int FindLabel(std::string_view name);
 // The line at the program counter.
 inline std::string_view CurrentLine() { return LineAt(programCounter); }
 // Moves the counter onto the next line and returns it.

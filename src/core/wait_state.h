@@ -1,7 +1,8 @@
 #pragma once
-// What the interpreter is waiting for, and the frame step's bookkeeping.
-// Both live for the whole run; ResetShellState() puts them back to their
-// start values (tests use it between runs).
+// What the interpreter is waiting for, the frame step's bookkeeping and
+// where the player's pointer is.  They live for the whole run; the shell
+// writes them (the frame step and the window procedure) and puts them back
+// to their start values (ResetAllState; tests use it between runs).
 #include <cstdint>
 
 namespace kb {
@@ -54,7 +55,16 @@ struct FrameState {
   std::uint32_t wakeTick = 0;
 };
 
+// The pointer as the window procedure last saw it; the pseudo-cursor
+// follows it.  Reset with the rest of the game state.
+struct PointerState {
+  int pointerInside = 1;     // set by every event; lowered when the pointer leaves
+  int lastX = 0, lastY = 0;  // game-screen pixels of the last mouse move
+  int cursorHidden = 0;      // the system cursor is hidden now
+};
+
 extern WaitState waitState;
 extern FrameState frameState;
+extern PointerState pointerState;
 
 }  // namespace kb

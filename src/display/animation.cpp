@@ -2,10 +2,10 @@
 
 #include <string_view>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/compose.h"
 #include "display/layers.h"
@@ -16,7 +16,6 @@
 #include "display/transitions.h"
 #include "platform/crt.h"
 #include "platform/platform.h"
-#include "text/text_output.h"
 #include "vars/references.h"
 
 namespace kb {
@@ -102,11 +101,10 @@ void AdvanceForegroundAnimation() {
   if (layerState.foregroundFrame > a.highestFrame) layerState.foregroundFrame = 0;
 }
 
-void EffectStep() {
-  // A frame that moved, a revealed character or a transition step changes
-  // what the next composition shows.
+void AnimationStep() {
+  // A frame that moved or a transition step changes what the next
+  // composition shows.
   const int figureFrame = layerState.figureFrame, foregroundFrame = layerState.foregroundFrame;
-  RevealTick();  // marks the text it drew
   AdvanceFigureAnimation();
   AdvanceForegroundAnimation();
   if (layerState.figureFrame != figureFrame || layerState.foregroundFrame != foregroundFrame)

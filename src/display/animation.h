@@ -36,12 +36,12 @@ extern ForegroundAnimation foregroundAnimation;
 // The animation interval's start value, in milliseconds.
 inline constexpr int kDefaultAnimationInterval = 40;
 
-// One tick, in this order: the one-character reveal, the figure and
-// foreground animations, the partial-picture animations, the click mark,
-// the back-screen pseudo-cursor, the pseudo-cursor, the three scrolls, and
-// the first of fade-in, fade-out, overlap and wipe that runs.  Called by
-// the frame step only.
-void EffectStep();
+// The display's part of one tick of the effect step (EffectStep,
+// shell/frame_step.h), in this order: the figure and foreground
+// animations, the partial-picture animations, the click mark, the
+// back-screen pseudo-cursor, the pseudo-cursor, the three scrolls, and the
+// first of fade-in, fade-out, overlap and wipe that runs.
+void AnimationStep();
 
 // Whether a tick of the effect step would move something that shows by
 // itself while the interpreter waits: a running layer or partial-picture

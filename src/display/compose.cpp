@@ -9,9 +9,6 @@
 #include "display/picture_loader.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
-#include "script/choices.h"
-#include "text/variable_display.h"
-#include "vars/text_input.h"
 
 namespace kb {
 namespace {

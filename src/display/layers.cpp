@@ -4,10 +4,10 @@
 #include <string>
 
 #include "base/format.h"
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "display/animation.h"
 #include "display/compose.h"
 #include "display/picture_loader.h"

@@ -4,9 +4,10 @@
 #include <array>
 #include <optional>
 
+#include "base/sjis.h"
 #include "core/call_stack.h"
+#include "core/game_path.h"
 #include "core/packed_mode.h"
-#include "core/sjis.h"
 #include "display/bmp_decoder.h"
 #include "display/surface_set.h"
 #include "platform/files.h"

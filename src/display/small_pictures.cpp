@@ -3,19 +3,18 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/animation.h"
+#include "display/choice_window.h"
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/picture_loader.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
-#include "script/choices.h"
-#include "shell/window_proc.h"
 #include "vars/references.h"
 
 namespace kb {

@@ -84,12 +84,14 @@ void FillWhite(Surface& surface);
 // A surface as a target of the text renderer.
 PixelTarget TargetOf(Surface& surface);
 
-// Redraws dialogueFrame: a 2-pixel border of (100, 100, 255) around the
-// dialogue box, the rest white (the surface's colour key).
-void DrawDialogueFrame();
-
-// Start-up could not set up the display: releases it and says why.
-void ShowDisplayFailure();
+// What the surfaces ask of the dialogue box above them: its frame drawn
+// into dialogueFrame (DrawDialogueFrame, text/message_window.h) when the
+// surfaces are prepared.  The shell fills it in at start-up (ConnectFloors,
+// shell/startup.h); empty, the frame surface is left as it is.
+struct SurfaceHooks {
+  void (*drawDialogueFrame)() = nullptr;
+};
+extern SurfaceHooks surfaceHooks;
 
 // Shows back (or backScreen) in the window, or as a headless frame.
 // PresentScreen is for what drew onto back itself (a movie frame, a

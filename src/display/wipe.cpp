@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
+#include "core/game_path.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/compose.h"
 #include "display/picture_loader.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/format.h"
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/game_config.h"
-#include "core/sjis.h"
 #include "platform/clip_voice.h"
 #include "platform/files.h"
 #include "platform/platform.h"

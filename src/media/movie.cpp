@@ -3,12 +3,13 @@
 #include <new>
 #include <string>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/call_stack.h"
 #include "core/error_reporter.h"
+#include "core/game_path.h"
 #include "core/packed_mode.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/compose.h"
 #include "display/surface_set.h"

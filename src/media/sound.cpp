@@ -3,14 +3,16 @@
 #include <string_view>
 
 #include "base/format.h"
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/call_stack.h"
 #include "core/error_reporter.h"
 #include "core/game_config.h"
+#include "core/game_path.h"
 #include "core/packed_mode.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
+#include "display/choice_window.h"
 #include "display/surface_set.h"
 #include "media/media_control.h"
 #include "media/simple_sound.h"
@@ -19,8 +21,6 @@
 #include "platform/platform.h"
 #include "platform/text_renderer.h"
 #include "platform/trace.h"
-#include "script/choices.h"
-#include "script/labels.h"
 #include "vars/references.h"
 
 namespace kb {

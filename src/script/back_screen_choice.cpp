@@ -4,12 +4,13 @@
 // screen and play a sound.
 #include <string>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/call_stack.h"
 #include "core/error_reporter.h"
+#include "core/game_path.h"
 #include "core/packed_mode.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/layers.h"
 #include "display/picture_loader.h"
@@ -20,8 +21,6 @@
 #include "script/choices.h"
 
 namespace kb {
-
-BackScreenChoice backScreenChoice;
 
 namespace {
 

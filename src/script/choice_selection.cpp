@@ -1,18 +1,17 @@
 // Ending a choice: the time limit, and the jump to the picked answer's label
 // inside the choice's block.  The window procedure's rules pick by mouse and
-// keys through the entries InstallChoiceInput fills in.
+// keys through the input hooks the shell fills in with these (start-up).
 #include <string>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/layers.h"
 #include "platform/platform.h"
 #include "script/branches.h"
 #include "script/choices.h"
-#include "shell/window_proc.h"
 #include "vars/references.h"
 
 namespace kb {
@@ -109,18 +108,6 @@ int HighlightedAnswer() { return choiceWindow.highlighted; }
 void SetHighlightedAnswer(int n) { choiceWindow.highlighted = n; }
 void HideHoverPicture() { layerState.hoverPictureShown = 0; }
 void DisarmChoiceTimer() { choiceTimer.armed = 0; }
-
-void InstallChoiceInput() {
-  inputHooks.choiceAnswerCount = ChoiceAnswerCount;
-  inputHooks.highlightedAnswer = HighlightedAnswer;
-  inputHooks.setHighlightedAnswer = SetHighlightedAnswer;
-  inputHooks.choiceAt = ChoiceAt;
-  inputHooks.classifyBackScreenColour = ClassifyBackScreenColour;
-  inputHooks.pictureChoiceHover = BackScreenChoiceHover;
-  inputHooks.hideHoverPicture = HideHoverPicture;
-  inputHooks.disarmChoiceTimer = DisarmChoiceTimer;
-  inputHooks.chooseAnswer = ChooseAnswer;
-}
 
 void ChoiceKeyLeft() {
   ChoiceWindow& w = choiceWindow;

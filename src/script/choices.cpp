@@ -6,10 +6,10 @@
 #include <string>
 
 #include "base/format.h"
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/blend.h"
 #include "display/picture_loader.h"
@@ -21,8 +21,6 @@
 #include "vars/references.h"
 
 namespace kb {
-
-ChoiceWindow choiceWindow;
 
 namespace {
 
@@ -274,8 +272,6 @@ int ChoiceAt(int mx, int my) {
   }
   return r > w.count ? 0 : r;
 }
-
-bool ChoicesInDialogueBox() { return waitState.choiceActive && choiceWindow.inDialogueBox; }
 
 void ComposeTextChoice(Surface& back, int translucency) {
   if (!waitState.choiceActive) return;

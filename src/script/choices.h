@@ -12,54 +12,15 @@
 //
 // The window settings ("＃選択位置", the frame, the highlight colour, the
 // face) last for the whole run; ResetChoiceState() restores every start
-// value (start-up and tests).
-#include <array>
+// value (start-up and tests).  The state that the screen, the fonts and the
+// sounds read too stands below them, in display/choice_window.h.
 #include <cstdint>
 #include <string_view>
 
-#include "base/fixed_text.h"
-#include "base/sjis_literal.h"
-#include "platform/text_renderer.h"
+#include "display/choice_window.h"
+#include "display/compose.h"
 
 namespace kb {
-
-struct Surface;
-
-inline constexpr int kMaxAnswers = 27;
-inline constexpr int kMaxChoiceMargin = 40;
-inline constexpr int kChoiceFontHeight = 18;
-
-// The text choice's window.  Whether it is open is waitState.choiceActive.
-struct ChoiceWindow {
-  int x = 100, y = 200;           // top-left corner on the screen
-  int width = 400, height = 100;  // computed at each "＃選択" unless explicit
-  int explicitSize = 0;           // "＃選択位置" gave the size (at most 9 answers then)
-  int explicitWidth = 0, explicitHeight = 0;
-  int inDialogueBox = 0;  // answers laid out inside the dialogue box
-  int margin = 3;         // inner margin, at most 40
-  int rowHeight = 20;
-  int columnWidth = 160;  // of each column with 10 answers or more
-  int columnGap = 5;
-  int rowsPerColumn = 9;                    // computed for 9 answers or more
-  int count = 0;                            // answers of the open choice
-  int highlighted = 0;                      // the answer under the pointer or the keys; 0 none
-  int widest = 0;                           // widest answer text in pixels
-  int customFrame = 0;                      // "＃選択枠" loaded a frame picture
-  int barR = 255, barG = 0, barB = 0;       // the highlight colour ("＃選択反転色")
-  FixedText<256> face{"ＭＳ ゴシック"_sj};  // the answers' face ("＃選択フォント", text/fonts.h)
-  FontHandle font = kNoFont;                // the answer font, made anew at each "＃選択"
-};
-
-// The picture choice.  Whether it waits is waitState.backChoiceActive.
-struct BackScreenChoice {
-  int count = 0;
-  // Per answer (index 0 is answer 1): the colour name ("なし" when unused),
-  // the hover sound and the hover picture (empty when not given).
-  std::array<FixedText<256>, kMaxAnswers> names;
-  std::array<FixedText<256>, kMaxAnswers> sounds;
-  std::array<FixedText<256>, kMaxAnswers> pictures;
-  int beepOff = 0;     // no beep for answers without a sound ("＃音設定")
-};
 
 struct ChoiceTimer {
   int armed = 0;
@@ -67,8 +28,6 @@ struct ChoiceTimer {
   std::uint32_t start = 0;  // tick count when the choice opened
 };
 
-extern ChoiceWindow choiceWindow;
-extern BackScreenChoice backScreenChoice;
 extern ChoiceTimer choiceTimer;
 
 void ResetChoiceState();
@@ -114,11 +73,9 @@ int ChooseAnswer();
 
 // --- Input ------------------------------------------------------------------
 // The window procedure's rules (Enter, the arrows, the left button, the
-// pointer) reach the choices through its input hooks; this fills in the
-// choice entries: the answer count, the highlight, ChoiceAt,
-// ClassifyBackScreenColour, the picture choice's hover, hiding the hover
-// picture, disarming the timer and ChooseAnswer.
-void InstallChoiceInput();
+// pointer) reach the choices through its input hooks, which the shell fills
+// in at start-up with these, ChoiceAt, ClassifyBackScreenColour and
+// ChooseAnswer.
 int ChoiceAnswerCount();  // answers of the open text choice
 // The text of answer n (from 1) of the open text choice, as it is shown.
 std::string_view ChoiceAnswerText(int n);
@@ -136,14 +93,7 @@ void BackScreenChoiceHover(int x, int y);
 void ChoiceKeyLeft();
 void ChoiceKeyRight();
 
-// --- Composition --------------------------------------------------------------
-// The open text choice onto back: darkened backing, frame, highlight bar,
-// answers; inside the dialogue box, the box's frame over them.  translucency
-// is the composition's translucency switch (0 draws the backing black).
-// Stores the window size, limited to the screen, back into choiceWindow.
-void ComposeTextChoice(Surface& back, int translucency = 1);
-// A text choice is open with its answers inside the dialogue box: the
-// composition then leaves the dialogue box itself out.
-bool ChoicesInDialogueBox();
+// The open text choice is drawn by ComposeTextChoice, a step of the
+// composition (display/compose.h).
 
 }  // namespace kb

@@ -1,11 +1,12 @@
 #include "script/labels.h"
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/call_stack.h"
 #include "core/error_reporter.h"
+#include "core/game_path.h"
 #include "core/packed_mode.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "text/message_window.h"
 
@@ -25,12 +26,6 @@ std::string_view AfterLastBackslash(std::string_view path) {
 }
 
 }  // namespace
-
-int FindLabel(std::string_view name) {
-  for (int i = 1; i <= scenarioStore.lineCount; ++i)
-    if (LineAt(i) == name && StartsWith(LineAt(i - 1), "＃ラベル"_sj)) return i;
-  return -1;
-}
 
 int CompareFileNames(std::string_view a, std::string_view b) {
   return AfterLastBackslash(a) == AfterLastBackslash(b) ? 0 : 1;

@@ -3,11 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/scenario_store.h"
+
 namespace kb {
 
-// The index of the name line of the first label called name, or -1.  The
-// search always starts at the top of the scenario.
-int FindLabel(std::string_view name);
+// FindLabel, the label index, stands with the scenario store
+// (core/scenario_store.h).
 // 0 when the parts of the two paths after their last "\" are equal.
 int CompareFileNames(std::string_view a, std::string_view b);
 

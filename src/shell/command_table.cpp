@@ -1,11 +1,12 @@
 #include "shell/command_table.h"
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "display/animation.h"
 #include "display/layers.h"
+#include "display/machine_check.h"
 #include "display/scroll.h"
 #include "display/small_pictures.h"
 #include "display/transitions.h"
@@ -19,11 +20,11 @@
 #include "shell/shutdown.h"
 #include "text/fonts.h"
 #include "text/message_window.h"
+#include "text/text_input.h"
 #include "text/variable_display.h"
 #include "typing/typing_game.h"
 #include "vars/random_numbers.h"
 #include "vars/saved_games.h"
-#include "vars/text_input.h"
 #include "vars/variables.h"
 
 namespace kb {

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "base/format.h"
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/game_config.h"
+#include "core/game_path.h"
 #include "core/packed_mode.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/platform.h"

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "base/format.h"
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/game_config.h"
-#include "core/sjis.h"
+#include "core/game_path.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/text_renderer.h"

@@ -141,6 +141,11 @@ int FrameStep() {
   return result;
 }
 
+void EffectStep() {
+  RevealTick();  // marks the text it drew
+  AnimationStep();
+}
+
 bool EffectStepHasWork() {
   const WaitState& w = waitState;
   if (w.charByCharRunning && !w.charByCharPageWait) return true;

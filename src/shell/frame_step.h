@@ -26,6 +26,12 @@ std::uint32_t MsUntilDue();
 // frame step that leaves its work pending.
 void WakeAt(std::uint32_t tick);
 
+// One tick of the effect step, in this order: the one-character reveal,
+// then the display's animations, cursors, scrolls and transitions
+// (AnimationStep, display/animation.h).  Run by the frame step while the
+// interpreter waits, and by the start-at replay.
+void EffectStep();
+
 // Whether the effect step has something to advance at its next tick.
 // Every part of the game that the effect step moves must count here, or a
 // window that waits would sleep through its ticks.

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "base/format.h"
-#include "core/sjis.h"
+#include "base/sjis.h"
+#include "core/game_path.h"
 #include "display/surface_set.h"
 #include "media/movie.h"
 #include "media/sound.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "base/fixed_text.h"
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/call_stack.h"
 #include "core/packed_mode.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/animation.h"
 #include "media/movie.h"
@@ -20,7 +20,7 @@
 #include "shell/frame_step.h"
 #include "shell/shell_state.h"
 #include "shell/window_proc.h"
-#include "vars/text_input.h"
+#include "text/text_input.h"
 
 namespace kb {
 namespace {

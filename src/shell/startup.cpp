@@ -3,16 +3,19 @@
 #include <cstdio>
 
 #include "base/format.h"
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/call_stack.h"
+#include "core/core_hooks.h"
 #include "core/error_reporter.h"
 #include "core/game_config.h"
+#include "core/game_path.h"
 #include "core/packed_mode.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/animation.h"
 #include "display/compose.h"
+#include "display/error_page.h"
 #include "display/layers.h"
 #include "display/scroll.h"
 #include "display/small_pictures.h"
@@ -41,9 +44,9 @@
 #include "shell/start_at.h"
 #include "shell/window_proc.h"
 #include "text/message_window.h"
+#include "text/text_input.h"
 #include "text/variable_display.h"
 #include "typing/typing_game.h"
-#include "vars/text_input.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -117,6 +120,17 @@ bool AskColourDepth() {
   return true;
 }
 
+// Start-up could not set up the display: releases it and says why.
+void ShowDisplayFailure() {
+  ReleaseDisplay();
+  const char* text =
+      gameConfig.colourDepth == 24
+          ? "ダイレクトドローの生成に失敗しました\n16ビットカラーでプレイしてみてください。\n\n●このマシンのビデオボードが24ビットカラーに  対応していない可能性があります。\n"_sj
+          : "ダイレクトドローの生成に失敗しました\n\n●このマシンにダイレクトＸ５が入っていないか\n  ビデオボードが16ビットカラーに対応していない。\n  可能性があります。\n"_sj;
+  GetPlatform().ShowMessageBox(gameConfig.caption.view(), text, MessageButtons::Ok);
+  GetPlatform().CloseDisplay();
+}
+
 // Opens the window and the display.  False (after the messages) refuses
 // the start.
 bool OpenWindowAndDisplay(const RunOptions& options) {
@@ -151,6 +165,26 @@ std::string ProgramFolder() {
 }
 
 }  // namespace
+
+void ConnectFloors() {
+  coreHooks.showErrorPage = ShowErrorPage;
+  coreHooks.endGame = EndGame;
+  variableHooks.redrawDisplay = RedrawVariableDisplay;
+  variableHooks.markDisplayDirty = SetVariableDisplayDirty;
+  surfaceHooks.drawDialogueFrame = DrawDialogueFrame;
+}
+
+void InstallChoiceInput() {
+  inputHooks.choiceAnswerCount = ChoiceAnswerCount;
+  inputHooks.highlightedAnswer = HighlightedAnswer;
+  inputHooks.setHighlightedAnswer = SetHighlightedAnswer;
+  inputHooks.choiceAt = ChoiceAt;
+  inputHooks.classifyBackScreenColour = ClassifyBackScreenColour;
+  inputHooks.pictureChoiceHover = BackScreenChoiceHover;
+  inputHooks.hideHoverPicture = HideHoverPicture;
+  inputHooks.disarmChoiceTimer = DisarmChoiceTimer;
+  inputHooks.chooseAnswer = ChooseAnswer;
+}
 
 void ResetPlayState() {
   ReleaseMovie();
@@ -191,6 +225,7 @@ void ResetPlayState() {
 }
 
 void ResetAllState() {
+  ConnectFloors();
   ResetPlayState();
   gameConfig = GameConfig{};
   packedMode = PackedMode{};
@@ -204,6 +239,7 @@ void ResetAllState() {
 }
 
 int RunProgram(const RunOptions& options) {
+  ConnectFloors();
   // 1. The game folder becomes the current folder.
   std::string folder = options.gameFolder.empty() ? ProgramFolder() : options.gameFolder;
   if (!HostFolderExists(folder)) {

@@ -17,7 +17,7 @@
 #include "shell/shutdown.h"
 #include "text/message_window.h"
 #include "typing/typing_game.h"
-#include "vars/text_input.h"
+#include "text/text_input.h"
 
 namespace kb {
 

@@ -2,18 +2,12 @@
 // All player input reaches the game here.  The procedure changes what the
 // interpreter waits for; it never runs scenario lines itself (picking a
 // choice only sets the counter).
+#include "core/wait_state.h"
 #include "platform/platform.h"
 
 namespace kb {
 
-// Reset with the rest of the game state.
-struct PointerState {
-  int pointerInside = 1;     // set by every event; lowered when the pointer leaves
-  int lastX = 0, lastY = 0;  // game-screen pixels of the last mouse move
-  int cursorHidden = 0;      // the system cursor is hidden now
-};
-
-extern PointerState pointerState;
+// The pointer the procedure follows is pointerState (core/wait_state.h).
 
 // What the procedure asks of the parts of the game that input reaches but
 // that are built elsewhere: the open choice, the text window and the

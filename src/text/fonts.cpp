@@ -1,11 +1,11 @@
 #include "text/fonts.h"
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/game_config.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
-#include "script/choices.h"
+#include "display/choice_window.h"
 #include "text/text_style.h"
 #include "text/variable_display.h"
 

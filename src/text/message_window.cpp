@@ -2,19 +2,19 @@
 
 #include <string>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/blend.h"
+#include "display/choice_window.h"
 #include "display/compose.h"
 #include "display/layers.h"
 #include "display/picture_loader.h"
 #include "display/small_pictures.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
-#include "script/choices.h"
 #include "text/text_output.h"
 #include "text/text_style.h"
 #include "vars/references.h"
@@ -62,6 +62,14 @@ bool BoxFits(int x, int y, int w, int h) {
 bool LineHas(std::string_view word) { return SjisContains(CurrentLine(), word); }
 
 }  // namespace
+
+void DrawDialogueFrame() {
+  Surface& frame = SurfaceOf(SurfaceId::dialogueFrame);
+  const DialogueBox& box = dialogueBox;
+  FillWhite(frame);
+  FillRect(frame, box.x, box.y, box.w, box.h, 100, 100, 255);
+  FillRect(frame, box.x + 2, box.y + 2, box.w - 4, box.h - 4, 255, 255, 255);
+}
 
 void ResetMessageWindow() {
   dialogueBox = DialogueBox{};

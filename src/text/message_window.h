@@ -60,6 +60,10 @@ extern PageState pageState;
 extern RevealState reveal;
 
 void ResetMessageWindow();
+// Redraws dialogueFrame: a 2-pixel border of (100, 100, 255) around the
+// dialogue box, the rest white (the surface's colour key).  Preparing the
+// surfaces draws it too (SurfaceHooks, display/surface_set.h).
+void DrawDialogueFrame();
 
 // The empty line that ends a dialogue block or a text page: closes it and
 // waits for a click unless it was opened with "待ちオフ".

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/compose.h"
 #include "display/surface_set.h"

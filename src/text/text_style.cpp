@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/game_config.h"
-#include "core/sjis.h"
 #include "text/fonts.h"
 
 namespace kb {

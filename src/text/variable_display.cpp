@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "display/blend.h"
 #include "display/compose.h"
 #include "display/layers.h"

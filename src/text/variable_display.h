@@ -55,10 +55,8 @@ void RedrawVariableDisplay();
 // Asks the next composition to rebuild the box's text first (assignments,
 // string assignment and text input).
 void SetVariableDisplayDirty();
-// Run by the composition before it draws anything: a box marked dirty is
-// rebuilt (a reference it cannot expand then puts up the error page), and
-// marks the screen around it when its size changed.
-void UpdateVariableDisplay();
+// UpdateVariableDisplay, run by the composition before it draws anything,
+// is declared with its steps (display/compose.h).
 // The box's rectangle on the screen as last built.
 Rect VariableDisplayArea();
 

@@ -4,12 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/call_stack.h"
 #include "core/error_reporter.h"
 #include "core/game_config.h"
+#include "core/game_path.h"
 #include "core/packed_mode.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/blend.h"
 #include "display/compose.h"

@@ -4,30 +4,19 @@
 #include <cstdint>
 #include <string>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
-#include "display/compose.h"
-#include "display/surface_set.h"
 #include "platform/crt.h"
-#include "platform/platform.h"
-#include "text/variable_display.h"
 #include "vars/references.h"
 #include "vars/variables.h"
 
 namespace kb {
 namespace {
 
-constexpr int kTimedPasses = 5;
-
 void Store(int slot, std::int32_t value) {
   if (slot >= 0 && slot < kNumericSlots) numericVariables.values[static_cast<std::size_t>(slot)] = value;
-}
-
-void ClearAndPresent() {
-  FillRect(SurfaceOf(SurfaceId::workA), 0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
-  ComposeScreen();
 }
 
 }  // namespace
@@ -56,7 +45,7 @@ void HandleRandom() {
   } else {
     Store(slot, CrtRandom() % maximum + 1);
   }
-  RedrawVariableDisplay();
+  RedrawVariablesShown();
 }
 
 void HandleShuffle() {
@@ -98,29 +87,7 @@ void HandleShuffle() {
     for (int i = pick; i + 1 < left; ++i) pool[static_cast<std::size_t>(i)] = pool[static_cast<std::size_t>(i) + 1];
     --left;
   }
-  RedrawVariableDisplay();
-}
-
-void HandleMachineCheck() {
-  Platform& platform = GetPlatform();
-  ClearAndPresent();
-  std::uint32_t sum = 0;
-  for (int i = 0; i < kTimedPasses; ++i) {
-    const std::uint32_t start = platform.Ticks();
-    ClearAndPresent();
-    sum += platform.Ticks() - start;
-  }
-  const std::string name(NextLine());
-  if (name.empty()) {
-    ReportError("スペックを代入する変数を指定してください"_sj, "");
-    return;
-  }
-  const int slot = FindNumericVariable(name);
-  if (slot < 0) {
-    ReportError("該当する変数が宣言されていません"_sj, name);
-    return;
-  }
-  Store(slot, static_cast<std::int32_t>(sum / kTimedPasses));
+  RedrawVariablesShown();
 }
 
 }  // namespace kb

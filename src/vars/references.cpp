@@ -1,10 +1,9 @@
 #include "vars/references.h"
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
-#include "text/variable_display.h"
 #include "vars/text_builder.h"
 #include "vars/variables.h"
 
@@ -234,7 +233,30 @@ void ExecuteAssignment(std::string_view line) {
 
 void HandleAssignmentLine() {
   ExecuteAssignment(CurrentLine());
-  SetVariableDisplayDirty();
+  MarkVariablesShownChanged();
+}
+
+void HandleStringAssignment() {
+  const std::string name(NextLine());
+  if (name.empty()) {
+    ReportError("＃文字変数代入の文字変数が"_sj, "指定されていません"_sj);
+    return;
+  }
+  const int slot = FindStringVariable(name);
+  if (slot < 0) {
+    ReportError("該当する変数（文字）が宣言されていません"_sj, name);
+    return;
+  }
+  const std::string text(NextLine());
+  if (text.empty()) {
+    ReportError("「＃文字変数代入」の"_sj, "代入する文字が指定されていません"_sj);
+    return;
+  }
+  WorkingText expanded;
+  if (!ExpandTextReferences(text, NumberStyle::Plain, expanded)) return;  // reported
+  // A text longer than a value holds is cut on a character boundary.
+  SetStringValue(slot, expanded.view());
+  MarkVariablesShownChanged();
 }
 
 bool ExpandTextReferences(std::string_view text, NumberStyle style, WorkingText& out) {

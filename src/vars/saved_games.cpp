@@ -7,19 +7,18 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/call_stack.h"
 #include "core/error_reporter.h"
 #include "core/game_config.h"
+#include "core/game_path.h"
 #include "core/packed_mode.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "platform/cp932.h"
 #include "platform/crt.h"
 #include "platform/files.h"
 #include "platform/trace.h"
-#include "script/labels.h"
-#include "text/variable_display.h"
 #include "vars/variables.h"
 
 namespace kb {
@@ -327,7 +326,7 @@ bool LoadGame() {
   History history;
   if (restore && !ParseHistory(file, path, history)) return false;
   const bool restored = restore ? RestoreWithHistory(file, history, path) : (RestoreVariables(file), true);
-  RedrawVariableDisplay();
+  RedrawVariablesShown();
   return restored;
 }
 

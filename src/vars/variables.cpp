@@ -1,8 +1,8 @@
 #include "vars/variables.h"
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
-#include "core/sjis.h"
 #include "vars/references.h"
 #include "vars/text_builder.h"
 
@@ -11,6 +11,7 @@ namespace kb {
 NumericVariableTable numericVariables;
 StringVariableTable stringVariables;
 DeclarationState declarationState;
+VariableHooks variableHooks;
 
 namespace {
 

@@ -110,5 +110,26 @@ void EndDeclarationBlocks();
 
 // Row 6 of the command table: a line containing "＝".
 void HandleAssignmentLine();
+// "＃文字変数代入": stores a text with its references expanded.
+void HandleStringAssignment();
+
+// Who is told that variables changed: the variable display, which stands
+// above the variables and shows some of them.  The shell fills these in at
+// start-up (ConnectFloors, shell/startup.h); an empty entry does nothing.
+struct VariableHooks {
+  // The box is rebuilt from the variables now (a load, "＃ランダム",
+  // "＃切り直し"): a reference it cannot expand reports at once.
+  void (*redrawDisplay)() = nullptr;
+  // The next composition rebuilds the box first (an assignment, a string
+  // assignment, a confirmed text input).
+  void (*markDisplayDirty)() = nullptr;
+};
+extern VariableHooks variableHooks;
+inline void RedrawVariablesShown() {
+  if (variableHooks.redrawDisplay) variableHooks.redrawDisplay();
+}
+inline void MarkVariablesShownChanged() {
+  if (variableHooks.markDisplayDirty) variableHooks.markDisplayDirty();
+}
 
 }  // namespace kb

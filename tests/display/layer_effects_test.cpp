@@ -18,6 +18,7 @@
 #include "display/transitions.h"
 #include "display/wipe.h"
 #include "script/waits.h"
+#include "shell/frame_step.h"
 #include "shell/window_proc.h"
 #include "text/variable_display.h"
 #include "vars/variables.h"

@@ -35,12 +35,6 @@ std::string Boxed(int w, int h, RgbTriple ground, int x0, int y0, int x1, int y1
   return kbtest::MakeBmp24(w, h, [=](int x, int y) { return x >= x0 && x < x1 && y >= y0 && y < y1 ? box : ground; });
 }
 
-// A game whose scenario is given in UTF-8; no start-up notices.
-void WriteGame(const TempFolder& game, const std::string& scenario) {
-  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
-  game.WriteText("start.txt", scenario);
-}
-
 struct Expect {
   int x, y;
   RgbTriple colour;
@@ -60,7 +54,7 @@ TEST(Layers, FourLayersInOrderOverTheBackdrop) {
   game.WriteBytes("fig.bmp", Boxed(640, 480, kWhite, 50, 50, 150, 150, kGreen));
   game.WriteBytes("fore.bmp", Boxed(640, 480, kWhite, 100, 100, 200, 200, kBlue));
   game.WriteBytes("top.bmp", Boxed(640, 480, kWhite, 150, 150, 250, 250, kYellow));
-  WriteGame(game,
+  kbtest::QuietGame(game,
             "＃絵\nbg.bmp\n＃人物\nfig.bmp\n＃前景\nfore.bmp\n＃最前景\ntop.bmp\n＃クリック待ち\n"
             "＃絵オフ\n＃人物オフ\n＃クリック待ち\n"
             "＃前景オフ\n＃最前景オフ\n＃絵\nbg.bmp\n＃クリック待ち\n");
@@ -83,7 +77,7 @@ TEST(Layers, ChangedMaskColourIsTheNewKey) {
   game.WriteBytes("bg.bmp", Boxed(640, 480, kRed, 0, 0, 100, 100, kBlue));
   game.WriteBytes("fig.bmp", Boxed(640, 480, kBlue, 50, 50, 150, 150, kWhite));
   // Components are clamped to 0…255 after the third line.
-  WriteGame(game, "＃マスクＲＧＢ\n-5\n0\n300\n＃絵\nbg.bmp\n＃人物\nfig.bmp\n＃クリック待ち\n");
+  kbtest::QuietGame(game, "＃マスクＲＧＢ\n-5\n0\n300\n＃絵\nbg.bmp\n＃人物\nfig.bmp\n＃クリック待ち\n");
   auto run = RunHeadless(game.path(), "wait\nshot a.png\n");
   EXPECT_TRUE(run.Events("error").empty());
   ExpectPixels(run.Shot("a.png"), {{10, 10, kBlue}, {300, 300, kRed}, {60, 60, kWhite}, {160, 160, kRed}},
@@ -110,7 +104,7 @@ TEST(Layers, PositionShiftsAndCutsThePicture) {
       {"639", "479", {{639, 479, kYellow}, {638, 479, kBlack}}},
   };
   for (const auto& c : cases) {
-    WriteGame(game, std::string("＃人物　位置\nstrip.bmp\n") + c.x + "\n" + c.y + "\n＃クリック待ち\n");
+    kbtest::QuietGame(game, std::string("＃人物　位置\nstrip.bmp\n") + c.x + "\n" + c.y + "\n＃クリック待ち\n");
     auto run = RunHeadless(game.path(), "wait\nshot a.png\n");
     EXPECT_TRUE(run.Events("error").empty());
     ExpectPixels(run.Shot("a.png"), c.pixels, c.x);
@@ -126,7 +120,7 @@ TEST(Layers, AddAndMaskDrawOverTheLayer) {
   game.WriteBytes("m.bmp", kbtest::MakeBmp24(300, 480, [](int x, int) {
                     return x < 100 ? kBlack : x < 200 ? kWhite : kRed;
                   }));
-  WriteGame(game,
+  kbtest::QuietGame(game,
             "＃前景\na.bmp\n＃前景　追加\nb.bmp\n＃クリック待ち\n"
             "＃前景\nb.bmp\n＃クリック待ち\n"
             "＃最前景\nt.bmp\n＃最前景　マスク\nm.bmp\n＃クリック待ち\n");
@@ -149,7 +143,7 @@ TEST(Layers, JpegAndBmpOnTheLayers) {
                   }));
   game.WriteBytes("fig.bmp", Boxed(640, 480, kWhite, 300, 200, 340, 280, kRed));
   game.WriteBytes("cmyk.jpg", kbtest::MakeJpeg(16, 16, 4, [](int, int) { return std::array<int, 4>{0, 0, 0, 0}; }));
-  WriteGame(game, "＃絵\nsky.jpg\n＃人物\nfig.bmp\n＃前景\ncmyk.jpg\n＃クリック待ち\n");
+  kbtest::QuietGame(game, "＃絵\nsky.jpg\n＃人物\nfig.bmp\n＃前景\ncmyk.jpg\n＃クリック待ち\n");
   auto run = RunHeadless(game.path(), "wait\nshot a.png\n");
   EXPECT_TRUE(run.Events("error").empty());
   const Frame f = run.Shot("a.png");
@@ -173,7 +167,7 @@ TEST(Layers, NumberLinesAreExpressions) {
                     return y == 0 ? kYellow : RgbTriple{x, 100, 50};
                   }));
   game.WriteBytes("bg.bmp", Boxed(320, 240, kRed, 0, 0, 100, 100, kWhite));
-  WriteGame(game,
+  kbtest::QuietGame(game,
             "＃変数宣言\nＸ\n\nＸ＝５０\n"
             "＃人物　位置\nstrip.bmp\nＸ＊２－２００\nＸ\n＃クリック待ち\n"
             "＃人物　位置\nstrip.bmp\nＺ＋１\n(3+7)\n＃クリック待ち\n"
@@ -221,7 +215,7 @@ TEST(Layers, LoadFailuresAreReportedAndTheGameGoesOn) {
       {"＃人物　マスク\nfine.jpg\n", "＃人物のファイル名が違います", "fine.jpg", 2},
   };
   for (const auto& c : cases) {
-    WriteGame(game, std::string(c.scenario) + "＃人物\nok.bmp\n＃クリック待ち\n");
+    kbtest::QuietGame(game, std::string(c.scenario) + "＃人物\nok.bmp\n＃クリック待ち\n");
     auto run = RunHeadless(game.path(), "wait\nclick 1 1\nwait\nshot after.png\n");
     EXPECT_EQ(run.exitCode, 0) << c.scenario;
     auto errors = run.Events("error");

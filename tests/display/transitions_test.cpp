@@ -31,11 +31,6 @@ std::string Plain(RgbTriple c) {
   return kbtest::MakeBmp24(640, 480, [c](int, int) { return c; });
 }
 
-void WriteGame(const TempFolder& game, const std::string& scenario) {
-  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
-  game.WriteText("start.txt", scenario);
-}
-
 struct Expect {
   const char* shot;
   int x, y;
@@ -58,7 +53,7 @@ TEST(Transitions, TranslucentFigure) {
   game.WriteBytes("fig.bmp", kbtest::MakeBmp24(640, 480, [](int x, int y) {
                     return x >= 100 && x < 300 && y >= 100 && y < 300 ? kGreen : kWhite;
                   }));
-  WriteGame(game,
+  kbtest::QuietGame(game,
             "＃絵\nred.bmp\n＃人物\nfig.bmp\n＃人物半透明\n50\n＃クリック待ち\n"
             "＃人物半透明\n100\n＃クリック待ち\n＃人物半透明\n1\n＃クリック待ち\n"
             "＃人物半透明\n0\n＃クリック待ち\n＃人物半透明オフ\n＃クリック待ち\n");
@@ -84,7 +79,7 @@ TEST(Transitions, OverlapsStepByTick) {
   // The first 100 columns yellow, the rest green.
   game.WriteBytes("strip.bmp",
                   kbtest::MakeBmp24(640, 480, [](int x, int) { return x < 100 ? kYellow : kGreen; }));
-  WriteGame(game,
+  kbtest::QuietGame(game,
             "＃絵\nred.bmp\n＃絵オーバーラップ\nblue.bmp\n＃クリック待ち\n"
             "＃人物オーバーラップ　位置\nstrip.bmp\n-100\n0\n＃クリック待ち\n"
             "＃全オーバーラップ\nそのまま\nそのまま\nそのまま\nそのまま\n＃絵\nred.bmp\n＃クリック待ち\n");
@@ -125,7 +120,7 @@ TEST(Transitions, FadeOutAndIn) {
   TempFolder game;
   game.WriteBytes("red.bmp", Plain(kRed));
   game.WriteBytes("blue.bmp", Plain(kBlue));
-  WriteGame(
+  kbtest::QuietGame(
       game,
       "＃絵\nred.bmp\n＃フェードアウト\n＃絵\nblue.bmp\n＃クリック待ち\n＃フェードイン\n＃クリック待ち\n");
   std::string script = "wait\nshot out0.png\n";

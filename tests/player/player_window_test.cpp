@@ -20,12 +20,7 @@ namespace {
 
 using kbtest::TraceEvent;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kbtest::ReadFile;
 
 class WindowedDemo {
  public:

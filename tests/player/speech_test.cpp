@@ -28,12 +28,7 @@ std::vector<std::string> Spoken(const kbtest::RunResult& run) {
   return out;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kbtest::ReadFile;
 
 // A private speech-dispatcher with its espeak-ng module: its own
 // configuration, socket and log in a folder of the test, reached through

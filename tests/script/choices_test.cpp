@@ -11,6 +11,7 @@
 #include "core/scenario_store.h"
 #include "core/wait_state.h"
 #include "display/surface_set.h"
+#include "shell/startup.h"
 #include "shell/window_proc.h"
 #include "support/engine_fixture.h"
 #include "text/message_window.h"

@@ -27,12 +27,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = KB_SOURCE_DIR;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kbtest::ReadFile;
 
 // An entry names a keyword in double quotes, exactly: "＃絵" is not the
 // entry of "＃絵" when it is only written inside "＃絵オフ".

@@ -22,12 +22,7 @@ namespace {
 
 using kbtest::HaveTool;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kbtest::ReadFile;
 
 std::string Output(const std::string& command) {
   std::string text;

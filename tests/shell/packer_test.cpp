@@ -18,12 +18,7 @@ int Pack(const std::string& args) {
   return std::system((std::string(KB_PACK_EXECUTABLE) + " " + args + " 2>/dev/null").c_str());
 }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kbtest::ReadFile;
 
 std::vector<long long> PresentedFrames(const kbtest::RunResult& run) {
   std::vector<long long> crcs;

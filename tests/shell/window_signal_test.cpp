@@ -19,12 +19,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kbtest::ReadFile;
 
 // The processes pid started that still run.
 std::vector<pid_t> ChildrenOf(const std::string& pid) {

@@ -15,11 +15,6 @@ using kbtest::TempFolder;
 
 namespace {
 
-void WriteGame(TempFolder& game, const std::string& scenario) {
-  game.WriteText("mero.ini", "＃ウインドウ\n＃注意オフ\n");
-  game.WriteText("start.txt", scenario);
-}
-
 // Frames pass through 16-bit surfaces: channels come back within a few
 // steps of what was asked for.
 ::testing::AssertionResult Near(const Frame& f, int x, int y, int r, int g, int b) {
@@ -60,7 +55,7 @@ Box PixelsOf(const Frame& f, int r, int g, int b) {
 
 TEST(DialogueFrames, RowsAndPagesOfTheDefaultBox) {
   TempFolder game;
-  WriteGame(game,
+  kbtest::QuietGame(game,
             "＃セリフ赤\n赤い一行目\n＃文字緑\n緑の二行目\n＃文字青\n青の三行目\n＃文字黄\n黄の四行目\n"
             "＃文字シアン\n五行目は次のページ\n\n");
   auto run = RunHeadless(game.path(), "wait\nshot page1.png\nclick 1 1\nwait\nshot page2.png\n");
@@ -78,7 +73,7 @@ TEST(DialogueFrames, RowsAndPagesOfTheDefaultBox) {
 
 TEST(DialogueFrames, AChainIsOneRowWithItsSegmentsCentred) {
   TempFolder game;
-  WriteGame(game,
+  kbtest::QuietGame(game,
             "＃セリフ赤\nあいう\n＃文字青大追加\nかきく\n＃文字緑追加\nさしす\n＃文字黄\n次の行\n\n"
             "＃セリフオフ\n＃文章赤\n画面の文字\n\n");
   auto run = RunHeadless(game.path(), "wait\nshot chain.png\nclick 1 1\nwait\nshot page.png\n");
@@ -98,7 +93,7 @@ TEST(DialogueFrames, AChainIsOneRowWithItsSegmentsCentred) {
 
 TEST(DialogueFrames, OneCharacterModeRevealsOnTheAnimationTicks) {
   TempFolder game;
-  WriteGame(game, "＃一文字\n＃セリフ赤待ちオフ\nああああああああああ\n\n＃一文字オフ\n＃文章緑\n次\n\n");
+  kbtest::QuietGame(game, "＃一文字\n＃セリフ赤待ちオフ\nああああああああああ\n\n＃一文字オフ\n＃文章緑\n次\n\n");
   auto run = RunHeadless(game.path(),
                          "wait\nadvance 205\nshot half.png\nadvance 204\nshot nine.png\n"
                          "advance 1\nshot all.png\n");
@@ -119,7 +114,7 @@ TEST(DialogueFrames, OneCharacterModeRevealsOnTheAnimationTicks) {
 
 TEST(DialogueFrames, BackingAndFrameOfTheBox) {
   TempFolder game;
-  WriteGame(game,
+  kbtest::QuietGame(game,
             "＃セリフ半透明白\n＃セリフ\nあ\n\n"
             "＃セリフ半透明白純\n＃セリフ\nい\n\n"
             "＃セリフ半透明オフ\n＃セリフ位置\n100\n100\n200\n50\n＃セリフ\nう\n\n"
@@ -152,7 +147,7 @@ TEST(DialogueFrames, BackingAndFrameOfTheBox) {
 
 TEST(DialogueFrames, AFramePictureReplacesTheDrawnFrame) {
   TempFolder game;
-  WriteGame(game,
+  kbtest::QuietGame(game,
             "＃セリフ枠\nwaku.bmp\n＃セリフ\nあ\n\n"
             "＃セリフ位置\n0\n0\n100\n100\n＃セリフ\nい\n\n"
             "＃セリフ枠\nnai.bmp\n＃セリフ\nう\n\n");
@@ -182,7 +177,7 @@ TEST(DialogueFrames, AFramePictureReplacesTheDrawnFrame) {
 
 TEST(DialogueFrames, CtrlHidesTheTextWindowUntilPressedAgain) {
   TempFolder game;
-  WriteGame(game, "＃セリフ\nあ\n\n＃文章半透明オン\n＃文章\nい\n\n");
+  kbtest::QuietGame(game, "＃セリフ\nあ\n\n＃文章半透明オン\n＃文章\nい\n\n");
   auto run = RunHeadless(game.path(),
                          "wait\nkey CTRL\nwait\nshot hidden.png\nkey CTRL\nwait\nshot shown.png\nclick 1 1\nwait\n"
                          "key CTRL\nwait\nshot text-hidden.png\n");

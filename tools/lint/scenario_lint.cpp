@@ -9,12 +9,13 @@
 #include <string_view>
 
 #include "base/format.h"
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/call_stack.h"
 #include "core/error_reporter.h"
+#include "core/game_path.h"
 #include "core/packed_mode.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/picture_loader.h"
 #include "display/surface_set.h"
@@ -417,24 +418,19 @@ class Checker {
 
     CheckCp932Bytes(file, count);
 
-    // Blocks, as the game checks them when the file starts: a closer too
-    // many at its line, an unclosed block at the line that opened it.
-    std::vector<int> open;
-    bool tooMany = false;
-    for (int i = 0; i <= count && i < kStoreLines && !tooMany; ++i) {
-      const int step = BlockLevelStep(LineAt(i));
-      if (step > 0) open.push_back(i);
-      if (step < 0 && !open.empty()) {
-        open.pop_back();
-      } else if (step < 0) {
-        Add(file, i + 1, true, "「＃＃＃＃」が多いか位置が違います。"_sj,
-            Format("%d 行目の「＃＃＃＃」をチェックしてください"_sj, {i + 1}));
-        tooMany = true;
-      }
-    }
-    if (!tooMany && !open.empty())
-      Add(file, open.front() + 1, true, Format("「＃＃＃＃」が %d 個 足りません"_sj, {static_cast<int>(open.size())}),
-          "シナリオを再チェックしてください"_sj);
+    // Blocks, by the game's own check when the file starts: its page names
+    // a closer too many at its line, an unclosed block at the line that
+    // opened it.
+    // The check halts the game on its page; the checker goes on.
+    const WaitState waits = waitState;
+    const FrameState frame = frameState;
+    errorReporter.errorsOff = 0;
+    errorReporter.lastLine = 0;
+    CheckBlockBalance();
+    waitState = waits;
+    frameState = frame;
+    if (errorReporter.lastLine != 0)
+      Add(file, errorReporter.lastLine, true, errorReporter.lastMessage, errorReporter.lastDetail);
 
     WalkLines(file, count);
   }

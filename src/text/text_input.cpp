@@ -1,12 +1,12 @@
-#include "vars/text_input.h"
+#include "text/text_input.h"
 
 #include <string>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
 #include "core/game_config.h"
 #include "core/scenario_store.h"
-#include "core/sjis.h"
 #include "core/wait_state.h"
 #include "display/compose.h"
 #include "display/surface_set.h"
@@ -50,29 +50,6 @@ void RemoveLastCharacter() {
 }
 
 }  // namespace
-
-void HandleStringAssignment() {
-  const std::string name(NextLine());
-  if (name.empty()) {
-    ReportError("＃文字変数代入の文字変数が"_sj, "指定されていません"_sj);
-    return;
-  }
-  const int slot = FindStringVariable(name);
-  if (slot < 0) {
-    ReportError("該当する変数（文字）が宣言されていません"_sj, name);
-    return;
-  }
-  const std::string text(NextLine());
-  if (text.empty()) {
-    ReportError("「＃文字変数代入」の"_sj, "代入する文字が指定されていません"_sj);
-    return;
-  }
-  WorkingText expanded;
-  if (!ExpandTextReferences(text, NumberStyle::Plain, expanded)) return;  // reported
-  // A text longer than a value holds is cut on a character boundary.
-  SetStringValue(slot, expanded.view());
-  SetVariableDisplayDirty();
-}
 
 void HandleTextInput() {
   if (gameConfig.windowMode == 0) {

@@ -1,5 +1,6 @@
 #pragma once
-// Shift-JIS aware searching, used by every command handler.
+// Shift-JIS aware searching, used by every command handler: a walk of
+// CP932 bytes that never starts a match inside a two-byte character.
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -25,8 +26,5 @@ inline bool SjisContains(std::string_view text, std::string_view pattern) {
 inline bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
-
-// What is at a game path: 0 nothing, 1 a folder, 2 a file.
-int ProbePath(std::string_view path);
 
 }  // namespace kb

@@ -1,6 +1,4 @@
-#include "core/sjis.h"
-
-#include "platform/files.h"
+#include "base/sjis.h"
 
 namespace kb {
 
@@ -24,7 +22,5 @@ std::size_t SjisFindLast(std::string_view text, std::string_view pattern) {
   }
   return last;
 }
-
-int ProbePath(std::string_view path) { return static_cast<int>(ProbeGamePath(path)); }
 
 }  // namespace kb

@@ -1,16 +1,14 @@
 #pragma once
-// String variables set by the scenario and by the player: "＃文字変数代入"
-// stores a text with its references expanded; "＃文字入力" opens a small
-// input box inside the game window and stores what the player typed when
-// Enter confirms it.  While the box is open the interpreter waits
+// A string variable set by the player: "＃文字入力" opens a small input box
+// inside the game window and stores what the player typed when Enter
+// confirms it.  While the box is open the interpreter waits
 // (textInputOpen) and the box takes the keyboard; the mouse still reaches
 // the game.
 #include "base/fixed_text.h"
+#include "display/compose.h"
 #include "platform/platform.h"
 
 namespace kb {
-
-struct Surface;
 
 // At most 79 bytes of what was typed are kept.
 inline constexpr int kTextInputBytes = 79;
@@ -23,14 +21,13 @@ struct TextInputBox {
 
 extern TextInputBox textInputBox;
 
-void HandleStringAssignment();  // "＃文字変数代入"
-void HandleTextInput();         // "＃文字入力"
+void HandleTextInput();  // "＃文字入力"
 
 // The window procedure offers each event to the open box first.  True
 // when the box took it (typed text and every key; Enter confirms).
 bool OfferToTextInputBox(const InputEvent& event);
 
-// Draws the open box over the composed screen, where the dialog stood.
-void DrawTextInputBox(Surface& back);
+// DrawTextInputBox, which draws the open box over the composed screen,
+// is a step of the composition (display/compose.h).
 
 }  // namespace kb

@@ -1,0 +1,8 @@
+#include "display/choice_window.h"
+
+namespace kb {
+
+ChoiceWindow choiceWindow;
+BackScreenChoice backScreenChoice;
+
+}  // namespace kb
