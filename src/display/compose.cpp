@@ -124,7 +124,7 @@ void ComposeBack() {
   // The variable display's text is rebuilt before anything is drawn: a
   // reference it cannot expand puts up the error page, which then stays.
   UpdateVariableDisplay();
-  if (waitState.halted) return;
+  if (waitState.halted || screenMarks.composeOff) return;
   const LayerState& s = layerState;
   DrawBackdrop(back);                                                                  // 1
   DrawPartialPictures(back);                                                           // 2

@@ -53,6 +53,11 @@ struct ScreenMarks {
   // compares its frame with the one shown before it.
   bool checkEveryPass = false;
   long missed = 0;  // unmarked passes whose frame differed
+  // No screen at all: the composition draws nothing and nothing is
+  // presented (PresentScreen shows nothing either), while the state it reads is brought up to date as ever (the
+  // variable display's text, and the error page it may raise).  For the
+  // interpreter's fuzzing target, which is about lines, not pictures.
+  bool composeOff = false;
 };
 extern ScreenMarks screenMarks;
 

@@ -4,6 +4,7 @@
 
 #include "base/sjis_literal.h"
 #include "core/game_config.h"
+#include "display/compose.h"
 #include "platform/platform.h"
 #include "shell/shutdown.h"
 #include "text/message_window.h"
@@ -125,14 +126,14 @@ void PrepareSurfaces() {
 }
 
 void PresentScreen() {
-  if (!surfaceSet.back.Exists()) return;
+  if (!surfaceSet.back.Exists() || screenMarks.composeOff) return;
   CopyAll(surfaceSet.primary, surfaceSet.back, false);
   PresentSurface(surfaceSet.primary);
 }
 
 void PresentBackScreen() {
   Surface& s = SurfaceOf(SurfaceId::backScreen);
-  if (!s.Exists()) return;
+  if (!s.Exists() || screenMarks.composeOff) return;
   CopyAll(surfaceSet.primary, s, false);
   PresentSurface(surfaceSet.primary);
 }
