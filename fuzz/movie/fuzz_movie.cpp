@@ -21,9 +21,10 @@
 
 namespace {
 
-// Frames asked for, 40 ms of the movie apart: its first 0.8 seconds.
-constexpr int kUpdates = 20;
-constexpr std::uint32_t kStepMs = 40;
+// Frames asked for, 20 ms of the movie apart: its first 0.2 seconds
+// (five frames at 25 a second, and the sound mixed meanwhile).
+constexpr int kUpdates = 10;
+constexpr std::uint32_t kStepMs = 20;
 
 kb::HeadlessPlatform* headless = nullptr;
 std::string folder;

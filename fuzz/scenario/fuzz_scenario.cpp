@@ -61,6 +61,28 @@ kb::InputEvent EventFrom(std::uint8_t kind, std::uint8_t place) {
   return e;
 }
 
+// The scenario: the bytes, with a line end after any 90 bytes without one.
+// The loader refuses a whole scenario with a line longer than a line may
+// be (and ends the game), so most random inputs would test that refusal
+// only; lines made to fit reach the interpreter.
+std::string ScenarioOf(const std::uint8_t* bytes, std::size_t size) {
+  constexpr std::size_t kLongestLine = 90;
+  std::string out;
+  out.reserve(size + size / kLongestLine + 1);
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = static_cast<char>(bytes[i]);
+    if (c == '\n' || c == '\r') {
+      run = 0;
+    } else if (++run > kLongestLine) {
+      out += '\n';
+      run = 1;
+    }
+    out += c;
+  }
+  return out;
+}
+
 // The display as start-up makes it; an input that ended the game released it.
 void MakeDisplay() {
   if (kb::surfaceSet.created) return;
@@ -94,8 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MakeDisplay();
   kb::PrepareSurfaces();
 
-  const std::string_view scenario(reinterpret_cast<const char*>(data) + kEventBytes, size - kEventBytes);
-  kb::LoadScenarioBytes(scenario, "start.txt");
+  kb::LoadScenarioBytes(ScenarioOf(data + kEventBytes, size - kEventBytes), "start.txt");
   kb::programCounter = 0;
   std::size_t nextEvent = 0;
   int lines = 0, waits = 0;
