@@ -6,15 +6,17 @@
 // The composition has a target of its own (fuzz_compose).
 //
 // The game folder, the display and its surfaces are made once a run; each
-// input starts from a fresh play state in the same empty folder and runs
-// for a bounded number of lines and waiting passes, the virtual clock
-// moving on while the game waits.  What an input set up is released when
-// it ends, so that the leak check sees only what the interpreter kept.
+// input starts from a fresh play state and cleared surfaces in the same
+// empty folder and runs for a bounded number of lines and waiting passes,
+// the virtual clock moving on while the game waits.  What an input set up
+// is released when it ends, so that the leak check sees only what the
+// interpreter kept.
 #include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,11 +85,17 @@ std::string ScenarioOf(const std::uint8_t* bytes, std::size_t size) {
   return out;
 }
 
-// The display as start-up makes it; an input that ended the game released it.
+// The display as start-up makes it: made again when an input ended the
+// game (which released it), else cleared, so that no input sees what the
+// one before it drew (a picture choice reads the colours it finds).
 void MakeDisplay() {
-  if (kb::surfaceSet.created) return;
-  kb::StartDisplay();
-  kb::CreateSurfaces();
+  if (!kb::surfaceSet.created) {
+    kb::StartDisplay();
+    kb::CreateSurfaces();
+    return;
+  }
+  for (kb::Surface* s : {&kb::surfaceSet.back, &kb::surfaceSet.primary}) std::memset(s->pixels.data(), 0, s->pixels.size());
+  for (kb::Surface& s : kb::surfaceSet.surfaces) std::memset(s.pixels.data(), 0, s.pixels.size());
 }
 
 }  // namespace
