@@ -51,6 +51,7 @@ class HandOverPlatform : public Platform {
   void WaitForEvent(std::uint32_t ms) override { inner.WaitForEvent(ms); }
   void PostEvent(const InputEvent& event) override { inner.PostEvent(event); }
   void WakeMainLoop() override { inner.WakeMainLoop(); }
+  bool QuitPending() override { return inner.QuitPending(); }
   MessageAnswer ShowMessageBox(std::string_view caption, std::string_view text, MessageButtons buttons) override {
     return inner.ShowMessageBox(caption, text, buttons);
   }

@@ -25,16 +25,22 @@ const std::string& Folder() { return kbfuzz::RunFolder("config"); }
 
 }  // namespace
 
+// The platform and the folder are made once a run; each input is read
+// into fresh settings (the reader writes nothing else).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kb::SetPlatform(std::make_unique<kb::HeadlessPlatform>(0, 16));
+  kb::ResetAllState();
+  kb::SetGameFolder(Folder());
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   {
     std::ofstream out(Folder() + "/mero.ini", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  kb::SetPlatform(std::make_unique<kb::HeadlessPlatform>(0, 16));
-  kb::ResetAllState();
-  kb::SetGameFolder(Folder());
+  kb::gameConfig = kb::GameConfig{};
   kb::ReadConfiguration();
   if (kb::gameConfig.caption.view().size() > decltype(kb::gameConfig.caption)::kCapacity) abort();
-  kb::SetPlatform(nullptr);
   return 0;
 }

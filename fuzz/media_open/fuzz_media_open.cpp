@@ -32,7 +32,8 @@ std::string folder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Each input may meet the deadline: a short one keeps the run quick.
-  setenv("KB_MEDIA_DEADLINE_MS", "20", 0);
+  // What lies behind the open (decoding, playing) is the movie target's.
+  setenv("KB_MEDIA_DEADLINE_MS", "2", 0);
   kb::SetPlatform(std::make_unique<kb::HeadlessPlatform>(0, 16));
   folder = kbfuzz::RunFolder("media-open");
   kb::SetGameFolder(folder);

@@ -34,7 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       !kb::mpeg::GetStreamParams(header, params) || !kb::mpeg::StartStream(header)) {
     return 0;
   }
-  for (size_t frame = 0; offset < audio.size(); ++frame) {
+  // The frames after the first few add nothing a decoder's state can hold
+  // (the bit reservoir reaches back at most a few hundred bytes), so a long
+  // input stops there and the run tries more of them.
+  constexpr size_t kMaxFrames = 24;
+  for (size_t frame = 0; offset < audio.size() && frame < kMaxFrames; ++frame) {
     if (seeks && frame % 5 == 4) kb::mpeg::ResetStream();
     const std::span<const uint8_t> rest = audio.subspan(offset);
     const size_t length = kb::mpeg::FrameLengthAt(rest);

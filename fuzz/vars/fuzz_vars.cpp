@@ -55,6 +55,9 @@ void CheckResult(std::string_view result) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kb::SetPlatform(std::make_unique<kb::HeadlessPlatform>(0, 16));
+  // A report sets the interpreter's flags only: no page, no beep (whose
+  // voices would pile up in a mixer that no clock moves).
+  kb::errorReporter.pageOff = 1;
   Declare();
   if (kb::numericVariables.count != 8 || kb::stringVariables.count != 3) std::abort();
   return 0;

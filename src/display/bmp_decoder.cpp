@@ -121,7 +121,7 @@ BmpStatus ReadPalette(const Bytes& file, std::uint64_t offset, bool core, std::u
   return BmpStatus::Decoded;
 }
 
-BmpStatus ReadLayout(const Bytes& file, Layout& l) {
+BmpStatus ReadLayout(const Bytes& file, Layout& l, std::int64_t maxPixels) {
   if (!file.Has(0, 2) || file.U8(0) != 'B' || file.U8(1) != 'M') return BmpStatus::NotBmp;
   if (!file.Has(0, kFileHeaderBytes + 4)) return BmpStatus::Truncated;
   const std::uint32_t headerBytes = file.U32(kFileHeaderBytes);
@@ -165,7 +165,7 @@ BmpStatus ReadLayout(const Bytes& file, Layout& l) {
       break;
     default: return BmpStatus::Unsupported;
   }
-  if (!PictureSizeAllowed(width, height)) return BmpStatus::TooLarge;
+  if (!PictureSizeAllowed(width, height) || std::int64_t{width} * height > maxPixels) return BmpStatus::TooLarge;
   l.width = static_cast<int>(width);
   l.height = static_cast<int>(height);
 
@@ -325,13 +325,13 @@ BmpStatus DecodeRunLength(const Bytes& file, const Layout& l, RgbImage& out) {
 
 }  // namespace
 
-BmpStatus DecodeBmp(std::string_view file, RgbImage& out) {
+BmpStatus DecodeBmp(std::string_view file, RgbImage& out, std::int64_t maxPixels) {
   out = RgbImage{};
   // Packed games may put a two-byte marker before the signature.
   if (file.size() >= 2 && file[0] == 'X' && file[1] == 'Q') file.remove_prefix(2);
   const Bytes bytes(file);
   Layout layout;
-  BmpStatus status = ReadLayout(bytes, layout);
+  BmpStatus status = ReadLayout(bytes, layout, maxPixels);
   if (status != BmpStatus::Decoded) return status;
   if (layout.compression == kRle8 || layout.compression == kRle4) return DecodeRunLength(bytes, layout, out);
   return DecodeUncompressed(bytes, layout, out);

@@ -16,6 +16,7 @@
 // Everything else is refused.  Every read is checked against the file's
 // size, and sizes beyond kMaxPicturePixels are refused before allocating,
 // so any sequence of bytes is safe to pass in.  Pure: no files, no state.
+#include <cstdint>
 #include <string_view>
 
 #include "display/rgb_image.h"
@@ -32,7 +33,9 @@ enum class BmpStatus {
 };
 
 // Decodes the bytes of a BMP file into out (replaced on success, left
-// empty otherwise).
-BmpStatus DecodeBmp(std::string_view file, RgbImage& out);
+// empty otherwise).  A picture of more than maxPixels is TooLarge (a
+// caller may ask for less than the picture limit: a few bytes of run-length
+// stream may stand for the largest picture allowed).
+BmpStatus DecodeBmp(std::string_view file, RgbImage& out, std::int64_t maxPixels = kMaxPicturePixels);
 
 }  // namespace kb

@@ -197,7 +197,7 @@ void ComposeBack(const ScreenRegion& region) {
   // The variable display's text is rebuilt before anything is drawn: a
   // reference it cannot expand puts up the error page, which then stays.
   UpdateVariableDisplay();
-  if (waitState.halted) return;
+  if (waitState.halted || screenMarks.composeOff) return;
   const ScreenRegion drawn = RegionToCompose(region);
   backIsComposed = false;
   std::array<Rect, ScreenRegion::kMaxRects> parts;

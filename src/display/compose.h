@@ -76,6 +76,11 @@ struct ScreenMarks {
     r.AddWhole();
     return r;
   }
+  // No screen at all: the composition draws nothing and nothing is
+  // presented (PresentScreen shows nothing either), while the state it reads is brought up to date as ever (the
+  // variable display's text, and the error page it may raise).  For the
+  // interpreter's fuzzing target, which is about lines, not pictures.
+  bool composeOff = false;
 };
 extern ScreenMarks screenMarks;
 

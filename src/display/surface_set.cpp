@@ -158,14 +158,14 @@ void PrepareSurfaces() {
 }
 
 void PresentScreen() {
-  if (!surfaceSet.back.Exists()) return;
+  if (!surfaceSet.back.Exists() || screenMarks.composeOff) return;
   ForgetComposedBack();
   PresentBack();
 }
 
 void PresentBackScreen() {
   Surface& s = SurfaceOf(SurfaceId::backScreen);
-  if (!s.Exists()) return;
+  if (!s.Exists() || screenMarks.composeOff) return;
   CopyAll(surfaceSet.primary, s, false);
   PresentSurface(surfaceSet.primary);
   presentHoldsBack = false;
@@ -173,7 +173,7 @@ void PresentBackScreen() {
 
 void PresentScreenParts(const ScreenRegion& region) {
   Surface& back = surfaceSet.back;
-  if (!back.Exists() || region.Empty()) return;
+  if (!back.Exists() || region.Empty() || screenMarks.composeOff) return;
   Surface& primary = surfaceSet.primary;
   if (!presentHoldsBack || !SameFormat(primary, back)) {
     PresentBack();

@@ -1,11 +1,16 @@
 #include "media/media_control.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/format.h"
 #include "base/sjis.h"
@@ -134,13 +139,32 @@ std::string TrackFile(Device& d, int track) {
   return *known;
 }
 
+// The highest track on the disc, found once while the disc is open.  One
+// listing of the folder names the candidates (a name that differs from
+// "trackNN.ext" only in letter case is one, as a track's name is found);
+// each is then probed as a track is, highest first, instead of probing all
+// 99 numbers with every extension.
 int HighestTrack(Device& d) {
-  if (d.highestTrack < 0) {
-    d.highestTrack = 0;
-    for (int t = kLastTrack; t >= kFirstTrack && d.highestTrack == 0; --t)
-      if (!TrackFile(d, t).empty()) d.highestTrack = t;
+  if (d.highestTrack >= 0) return d.highestTrack;
+  d.highestTrack = 0;
+  const std::optional<std::vector<FolderEntry>> entries = ListGameFolder("cdaudio");
+  if (!entries) return 0;
+  std::vector<int> candidates;
+  for (const FolderEntry& entry : *entries) {
+    std::string name = entry.name;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (entry.isFolder || name.size() < 8 || name.compare(0, 5, "track") != 0 ||
+        !std::isdigit(static_cast<unsigned char>(name[5])) || !std::isdigit(static_cast<unsigned char>(name[6])))
+      continue;
+    const std::string_view ext = std::string_view(name).substr(7);
+    if (std::find(std::begin(kTrackExtensions), std::end(kTrackExtensions), ext) == std::end(kTrackExtensions))
+      continue;
+    candidates.push_back((name[5] - '0') * 10 + (name[6] - '0'));
   }
-  return d.highestTrack;
+  std::sort(candidates.begin(), candidates.end(), std::greater<>());
+  for (int t : candidates)
+    if (!TrackFile(d, t).empty()) return d.highestTrack = t;
+  return 0;
 }
 
 int StartVoice(Device& d, std::shared_ptr<Voice> voice) {

@@ -39,7 +39,7 @@ class DecodedMusic final : public MusicVoice {
     format_->interrupt_callback = {&ReadDeadline::Interrupt, &deadline_};
     format_->probesize = kProbeBytes;
     format_->max_analyze_duration = kAnalyzeMicroseconds;
-    deadline_.Start(OpenDeadlineMs());
+    deadline_.StartOpen(OpenDeadlineMs());
     if (avformat_open_input(&format_, hostPath.c_str(), nullptr, nullptr) < 0) return false;
     if (avformat_find_stream_info(format_, nullptr) < 0 || deadline_.Passed()) return false;
     deadline_.Clear();

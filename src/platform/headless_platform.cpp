@@ -70,6 +70,14 @@ bool HeadlessPlatform::PollEvent(InputEvent& event) {
   return true;
 }
 
+bool HeadlessPlatform::QuitPending() {
+  if (TerminationRequested() && !terminationSent_) return true;
+  std::lock_guard<std::mutex> lock(eventsLock_);
+  return std::any_of(events_.begin(), events_.end(), [](const InputEvent& e) {
+    return e.type == EventType::CloseRequest || (e.type == EventType::KeyDown && e.key == vk::kEscape);
+  });
+}
+
 const char* MessageButtonsName(MessageButtons buttons) {
   switch (buttons) {
     case MessageButtons::Ok: return "ok";

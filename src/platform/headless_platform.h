@@ -41,6 +41,9 @@ class HeadlessPlatform final : public Platform {
   void PostEvent(const InputEvent& event) override;
   // The script drives every frame step: nothing to wake.
   void WakeMainLoop() override {}
+  // An Esc or a close request the script has queued, or a signal not yet
+  // turned into one.
+  bool QuitPending() override;
   MessageAnswer ShowMessageBox(std::string_view caption, std::string_view text,
                                MessageButtons buttons) override;
   void Beep() override;

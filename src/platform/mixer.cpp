@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "platform/clip_voice.h"
@@ -143,7 +144,12 @@ void Mixer::Mix(std::int16_t* out, std::size_t frames) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::int32_t sum[kBlockFrames * 2];
     std::int16_t voiceOut[kBlockFrames * 2];
-    for (std::size_t done = 0; done < frames;) {
+    // Without a voice that sounds the mix is silence (a headless run's
+    // clock may move seconds at once with nothing playing).
+    const bool silent = std::none_of(voices_.begin(), voices_.end(),
+                                     [](const std::shared_ptr<Voice>& voice) { return !voice->Finished(); });
+    if (silent) std::memset(out, 0, frames * 2 * sizeof(std::int16_t));
+    for (std::size_t done = silent ? frames : 0; done < frames;) {
       const std::size_t n = std::min(frames - done, kBlockFrames);
       std::fill(sum, sum + n * 2, 0);
       for (const std::shared_ptr<Voice>& voice : voices_) {

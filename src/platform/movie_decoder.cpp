@@ -298,7 +298,7 @@ struct MoviePlayback {
     format->interrupt_callback = {&ReadDeadline::Interrupt, &input.deadline};
     format->probesize = kProbeBytes;
     format->max_analyze_duration = kAnalyzeMicroseconds;
-    input.deadline.Start(OpenDeadlineMs());
+    input.deadline.StartOpen(OpenDeadlineMs());
     if (avformat_open_input(&format, "", nullptr, nullptr) < 0) {
       // A context that failed to open is freed by the demuxer; the buffer
       // stays ours.

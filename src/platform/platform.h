@@ -128,6 +128,12 @@ class Platform {
   // loop's WaitForEvent returns at once, so the next frame step looks at
   // what changed.
   virtual void WakeMainLoop() = 0;
+  // Whether the player has asked to end the game (Esc, the close box, a
+  // signal that ends it) in events the game has not taken yet.  It takes
+  // no event: the main loop still reads them and ends the game.  The
+  // thread that runs the game calls it while it waits on a slow file, to
+  // give the file up; it is cheap enough to be called on every read.
+  virtual bool QuitPending() = 0;
 
   // --- dialogs ----------------------------------------------------------
   // A modal box.  Caption and text are CP932.
@@ -220,6 +226,8 @@ class Platform {
 // The platform of this run; set once by the entry point.
 Platform& GetPlatform();
 void SetPlatform(std::unique_ptr<Platform> platform);
+// QuitPending of this run's platform; false when there is none.
+bool QuitPendingNow();
 
 // The window platform; desktopDepth is the colour depth its desktop
 // reports (16 unless a test asks for another).

@@ -5,10 +5,13 @@
 // the game's thread for more than a moment.  The time counted is the
 // processor time of the thread that does the work, so that a busy machine
 // (or a sanitizer build) does not refuse a good file that merely waited.
+// An open also gives up as soon as the player asks to end the game.
 #include <time.h>
 
 #include <cstdint>
 #include <cstdlib>
+
+#include "platform/platform.h"
 
 namespace kb {
 
@@ -32,9 +35,24 @@ inline std::int64_t PacketDeadlineMs() { return OpenDeadlineMs() / 2; }
 
 class ReadDeadline {
  public:
-  void Start(std::int64_t withinMs) { until_ = ThreadMs() + withinMs; }
-  void Clear() { until_ = kNever; }
-  bool Passed() const { return until_ != kNever && ThreadMs() > until_; }
+  void Start(std::int64_t withinMs) {
+    until_ = ThreadMs() + withinMs;
+    watchQuit_ = false;
+  }
+  // The deadline of an open, which the game's thread waits on: it passes
+  // at once when the player asks to end the game (Esc, the close box, a
+  // signal), so the game ends without waiting for the open to give up.
+  void StartOpen(std::int64_t withinMs) {
+    Start(withinMs);
+    watchQuit_ = true;
+  }
+  void Clear() {
+    until_ = kNever;
+    watchQuit_ = false;
+  }
+  bool Passed() const {
+    return until_ != kNever && (ThreadMs() > until_ || (watchQuit_ && QuitPendingNow()));
+  }
   // FFmpeg's interrupt callback: 1 stops the blocking work.
   static int Interrupt(void* deadline) {
     return static_cast<const ReadDeadline*>(deadline)->Passed() ? 1 : 0;
@@ -48,6 +66,7 @@ class ReadDeadline {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
   }
   std::int64_t until_ = kNever;
+  bool watchQuit_ = false;
 };
 
 }  // namespace kb

@@ -153,6 +153,25 @@ class SdlPlatform final : public Platform {
     SDL_PushEvent(&e);
   }
 
+  // The window's events are fetched from the display at most every few
+  // milliseconds, and only on the thread that made the platform (the one
+  // that runs the game); they are looked at where they lie in the queue,
+  // none taken, so the main loop reads the Esc or the close box as ever.
+  bool QuitPending() override {
+    if (std::this_thread::get_id() != ownThread_) return false;
+    if (TerminationRequested() && !terminationSent_) return true;
+    const Uint32 now = SDL_GetTicks();
+    if (quitCheckedAt_ != 0 && now - quitCheckedAt_ < kQuitCheckMs) return quitSeen_;
+    quitCheckedAt_ = now == 0 ? 1 : now;
+    SDL_PumpEvents();
+    SDL_Event seen[64];
+    quitSeen_ = SDL_PeepEvents(seen, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+    const int keys = quitSeen_ ? 0 : SDL_PeepEvents(seen, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+    for (int i = 0; i < keys && !quitSeen_; ++i)
+      quitSeen_ = VirtualKeyOf(seen[i].key.keysym) == vk::kEscape;
+    return quitSeen_;
+  }
+
   // SDL's queue takes events from any thread; a posted event travels as an
   // event of our own type, its InputEvent kept until it is taken.
   void PostEvent(const InputEvent& event) override {
@@ -742,6 +761,10 @@ class SdlPlatform final : public Platform {
     return true;
   }
 
+  const std::thread::id ownThread_ = std::this_thread::get_id();
+  static constexpr Uint32 kQuitCheckMs = 20;
+  Uint32 quitCheckedAt_ = 0;
+  bool quitSeen_ = false;
   Uint32 postedType_ = static_cast<Uint32>(-1);
   std::chrono::steady_clock::time_point start_;
   SDL_Window* window_ = nullptr;
@@ -772,6 +795,7 @@ std::unique_ptr<Platform> current;
 }  // namespace
 
 Platform& GetPlatform() { return *current; }
+bool QuitPendingNow() { return current && current->QuitPending(); }
 void SetDisplayLostHandler(std::function<void()> handler) { displayLostHandler = std::move(handler); }
 void SetPlatform(std::unique_ptr<Platform> platform) { current = std::move(platform); }
 std::unique_ptr<Platform> CreateSdlPlatform(int desktopDepth) {

@@ -1,5 +1,7 @@
 #include "vars/variables.h"
 
+#include <cstring>
+
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
@@ -160,17 +162,23 @@ void DeclareArray(std::string_view line) {
 
 }  // namespace
 
+// Names are written only at a slot below count (a declaration takes the
+// slot at count and counts it), so the slots from count on are empty
+// already; a table of ten thousand slots is cleared a few at a time.
 void NumericVariableTable::Clear() {
-  for (VariableName& n : names) n.Clear();
-  values.fill(0);
+  for (int i = 0; i < count; ++i) names[static_cast<std::size_t>(i)].Clear();
   count = 0;
-  bucketHeads.fill(-1);
-  nextLinks.fill(-1);
+  // Whole tables at once: 0, and -1 (every bit set) for "no slot".
+  std::memset(values.data(), 0, sizeof values);
+  std::memset(bucketHeads.data(), 0xFF, sizeof bucketHeads);
+  std::memset(nextLinks.data(), 0xFF, sizeof nextLinks);
 }
 
 void StringVariableTable::Clear() {
-  for (VariableName& n : names) n.Clear();
-  for (StringValue& v : values) v.Clear();
+  for (int i = 0; i < count; ++i) {
+    names[static_cast<std::size_t>(i)].Clear();
+    values[static_cast<std::size_t>(i)].Clear();
+  }
   count = 0;
 }
 

@@ -110,6 +110,10 @@ TEST(BmpSuite, BadAndQuestionableFilesAreRefusedOrDecodedSafely) {
   RgbImage image;
   EXPECT_EQ(DecodeBmp(ReadFile(kSuite + "/b/reallybig.bmp"), image), BmpStatus::TooLarge);
   EXPECT_EQ(DecodeBmp(ReadFile(kSuite + "/b/rletopdown.bmp"), image), BmpStatus::Unsupported);
+  // A caller may take less than the picture limit (127 x 64 pixels here).
+  EXPECT_EQ(DecodeBmp(ReadFile(kSuite + "/g/pal8rle.bmp"), image, 127 * 64), BmpStatus::Decoded);
+  EXPECT_EQ(DecodeBmp(ReadFile(kSuite + "/g/pal8rle.bmp"), image, 127 * 64 - 1), BmpStatus::TooLarge);
+  EXPECT_TRUE(image.Empty());
 }
 
 // Every prefix of a good file is refused or decoded, never read past.

@@ -15,6 +15,7 @@
 
 #include "platform/files.h"
 #include "platform/movie_decoder.h"
+#include "platform/sound_files.h"
 #include "support/game_fixture.h"
 #include "support/wav_file.h"
 
@@ -284,6 +285,35 @@ TEST_F(MovieDecoderTest, FramesAreSkippedNeverTheSound) {
   movie.Close();
   const kbtest::WavFile wav = Recorded();
   for (int ms = 0; ms < 2950; ms += 50) EXPECT_GT(Rms(wav, ms, ms + 50), 1000) << ms;
+}
+
+// Esc, the close box or a signal that ends the game gives up an open at
+// once: with one queued, a movie and music that open well are refused,
+// and the event stays for the main loop, which ends the game with it.
+TEST_F(MovieDecoderTest, AnOpenIsGivenUpWhenThePlayerAsksToEndTheGame) {
+  folder.WriteBytes("bars.mpg", ReadFile(kDemoMovie));
+  kb::SetGameFolder(folder.path());
+  kb::InputEvent esc{kb::EventType::KeyDown, kb::vk::kEscape, 0, 0, {}};
+  kb::InputEvent close{kb::EventType::CloseRequest, 0, 0, 0, {}};
+  kb::InputEvent space{kb::EventType::KeyDown, kb::vk::kSpace, 0, 0, {}};
+  for (const kb::InputEvent& quit : {esc, close}) {
+    headless->PushEvent(space);
+    headless->PushEvent(quit);
+    kb::MovieDecoder movie;
+    EXPECT_NE(movie.Open("bars.mpg", kb::MoviePixels::Rgb888), kb::MovieSetupStep::Done);
+    kb::MusicError error = kb::MusicError::None;
+    EXPECT_EQ(kb::OpenDecodedMusic("bars.mpg", error), nullptr);
+    EXPECT_EQ(error, kb::MusicError::BadFile);
+    kb::InputEvent taken;
+    ASSERT_TRUE(headless->PollEvent(taken));
+    EXPECT_EQ(taken.key, kb::vk::kSpace);
+    ASSERT_TRUE(headless->PollEvent(taken));
+    EXPECT_EQ(taken.type, quit.type);
+    EXPECT_FALSE(headless->PollEvent(taken));
+    // Once the main loop has taken it, the same files open.
+    EXPECT_EQ(movie.Open("bars.mpg", kb::MoviePixels::Rgb888), kb::MovieSetupStep::Done);
+    EXPECT_NE(kb::OpenDecodedMusic("bars.mpg", error), nullptr);
+  }
 }
 
 }  // namespace

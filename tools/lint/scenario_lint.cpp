@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "base/format.h"
 #include "base/sjis.h"
@@ -134,9 +135,14 @@ std::vector<unsigned> Characters(std::string_view text) {
   return out;
 }
 
-std::size_t EditDistance(const std::vector<unsigned>& a, std::size_t aLength, const std::vector<unsigned>& b) {
+// The edit distance from each of a's first 0 .. aLength characters to b:
+// one table walk gives them all.
+std::vector<std::size_t> PrefixEditDistances(const std::vector<unsigned>& a, std::size_t aLength,
+                                             const std::vector<unsigned>& b) {
   std::vector<std::size_t> row(b.size() + 1);
+  std::vector<std::size_t> out(aLength + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  out[0] = b.size();
   for (std::size_t i = 1; i <= aLength; ++i) {
     std::size_t diagonal = row[0];
     row[0] = i;
@@ -145,8 +151,9 @@ std::size_t EditDistance(const std::vector<unsigned>& a, std::size_t aLength, co
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
       diagonal = above;
     }
+    out[i] = row[b.size()];
   }
-  return row[b.size()];
+  return out;
 }
 
 // What an unknown line most likely meant, for its finding (CP932): the
@@ -168,9 +175,12 @@ std::string Hint(std::string_view line) {
   for (const auto& [keyword, k] : keywords) {
     const std::size_t allowed = (k.size() - 1) / 3;  // "＃" is not counted
     if (allowed == 0) continue;
-    for (std::size_t length = k.size() > 2 ? k.size() - 2 : 1; length <= std::min(chars.size(), k.size() + 2);
-         ++length) {
-      const std::size_t d = EditDistance(chars, length, k);
+    const std::size_t longest = std::min(chars.size(), k.size() + 2);
+    const std::size_t shortest = k.size() > 2 ? k.size() - 2 : 1;
+    if (shortest > longest) continue;
+    const std::vector<std::size_t> distances = PrefixEditDistances(chars, longest, k);
+    for (std::size_t length = shortest; length <= longest; ++length) {
+      const std::size_t d = distances[length];
       if (d <= allowed && (best.empty() || d < bestDistance)) {
         best = keyword;
         bestDistance = d;
@@ -180,6 +190,11 @@ std::string Hint(std::string_view line) {
   if (best.empty()) return {};
   return Utf8ToCp932(" (did you mean ") + std::string(best) + ")";
 }
+
+// The checker's surfaces, kept from one game to the next: a tool that
+// checks many games (or the same one again and again) makes them once.
+// What is drawn on them is never read back.
+SurfaceSet keptSurfaces;
 
 class Checker {
  public:
@@ -648,11 +663,20 @@ class Checker {
   int RunOnScreen(const std::string& file, int i) {
     const CommandHandler handler = RowHandler(LineAt(i));
     if (!handler) return i;
-    if (!surfaceSet.back.Exists()) {
-      RegisterGameFonts();  // the font commands name them
-      StartDisplay();
-      CreateSurfaces();
+    if (!screenReady_ || !surfaceSet.back.Exists()) {
+      if (!screenReady_) RegisterGameFonts();  // the font commands name them
+      if (!surfaceSet.back.Exists()) StartDisplay();
+      if (!surfaceSet.created) {
+        if (keptSurfaces.created) {
+          surfaceSet.surfaces = std::move(keptSurfaces.surfaces);
+          keptSurfaces.created = 0;
+          surfaceSet.created = 1;
+        } else {
+          CreateSurfaces();
+        }
+      }
       PrepareSurfaces();
+      screenReady_ = true;
     }
     programCounter = i;
     waitState = WaitState{};
@@ -696,6 +720,7 @@ class Checker {
     CheckFileArgument(file, line, kind, rest.substr(0, close), missing);
   }
 
+  bool screenReady_ = false;  // the screen is made and the game's fonts are registered
   bool dialogue_ = false;  // the open text block is a dialogue block (else screen text)
   std::vector<LintFinding> findings_;
   std::deque<Pending> queue_;
@@ -717,6 +742,11 @@ std::vector<LintFinding> LintGame(const std::string& hostGameFolder, std::set<st
   Checker checker;
   std::vector<LintFinding> findings = checker.Run();
   SetFoundObserver({});
+  if (surfaceSet.created) {
+    keptSurfaces.surfaces = std::move(surfaceSet.surfaces);
+    keptSurfaces.created = 1;
+    surfaceSet.created = 0;
+  }
   ResetAllState();
   return findings;
 }

@@ -123,10 +123,16 @@ uint32_t SubbandLimitFor(uint32_t frequency) {
 
 void InitDecoderTables() {
   decoderConfig = DecoderConfig{};
-  BuildLayer12Tables();
-  BuildLayer3Tables();
-  BuildHybridTables();
-  BuildSynthesisTables();
+  // The tables depend on nothing: they are built by the first call, and
+  // every player that opens a file may call this again cheaply.
+  static const bool built = [] {
+    BuildLayer12Tables();
+    BuildLayer3Tables();
+    BuildHybridTables();
+    BuildSynthesisTables();
+    return true;
+  }();
+  (void)built;
   stream.started = false;
 }
 

@@ -69,7 +69,7 @@ struct DecodeResult {
 constexpr size_t kMaxFrameBytes = 1729;           // Layer II, 384 kbit/s at 32 kHz, padded
 constexpr size_t kMaxOutputBytesPerFrame = 4608;  // 1152 samples, two channels, 16 bits
 
-// Builds every derived table and sets decoderConfig to its defaults.  Called once at start-up.
+// Builds every derived table (the first call only) and sets decoderConfig to its defaults.
 void InitDecoderTables();
 
 // Finds the first 12-bit sync (0xFF followed by a byte whose top four bits are set) that leaves a
