@@ -11,6 +11,7 @@
 #include "display/surface_set.h"
 #include "platform/headless_platform.h"
 #include "script/choices.h"
+#include "shell/command_table.h"
 #include "shell/frame_step.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
@@ -18,6 +19,7 @@
 #include "support/picture_files.h"
 
 using namespace kb;
+using kbtest::Sjis;
 
 namespace {
 
@@ -190,6 +192,33 @@ TEST_F(IdleTest, PointerAndKeysMarkOnlyWhatFollowsThem) {
   EXPECT_TRUE(screenMarks.changed.whole) << "blue's picture goes";
   FrameStep();
   EXPECT_EQ(screenMarks.missed, 0);
+}
+
+// Lines that draw nothing (a label, a comment, a jump, a timed wait) mark
+// nothing; an assignment marks the box of the variable display alone.
+TEST_F(IdleTest, LinesThatDrawNothingMarkNoMoreThanTheyChange) {
+  LoadScenarioText(
+      "＃変数宣言\nＡ\n\n＃変数表示\n値＃（Ａ）＃\n\n＃ラベル\nLOOP\n// count\nＡ＝Ａ＋１\n＃時間待ち\n10\n"
+      "＃ＧＯ\nLOOP\n");
+  RunUntilWaiting();
+  FrameStep();
+  ASSERT_EQ(waitState.timeWait, 1);
+  screenMarks.checkEveryPass = true;
+  for (int i = 0; i < 3; ++i) {
+    Headless().AdvanceClock(11);
+    FrameStep();  // the wait ends
+    RunUntilWaiting();
+    ASSERT_EQ(waitState.timeWait, 1);
+    EXPECT_FALSE(screenMarks.changed.Empty()) << i;
+    EXPECT_FALSE(screenMarks.changed.whole) << i;
+    FrameStep();
+  }
+  EXPECT_EQ(screenMarks.missed, 0);
+  EXPECT_EQ(ClassifyLine(Sjis("＃ＧＯ")), kGoRow);
+  EXPECT_EQ(ClassifyLine(Sjis("＃ラベル")), kLabelRow);
+  EXPECT_EQ(ClassifyLine(Sjis("＃時間待ち")), kTimeWaitRow);
+  EXPECT_EQ(ClassifyLine(Sjis("＃＃＃＃")), kBlockEndRow);
+  EXPECT_EQ(ClassifyLine(Sjis("＃ホゲテスト")), kNothingRow);
 }
 
 TEST_F(IdleTest, TheLoopSleepsUntilSomethingIsDue) {
