@@ -135,6 +135,9 @@ int GameFrameStep() {
   // effect.
   if (MoviePlaying()) {
     MovieFrameStep();
+    // The movie's last frame gives way to the game's screen, whatever line
+    // runs next.
+    if (!MoviePlaying()) MarkScreenChanged();
     return 1;
   }
   // While the player reads the text history or the player menu, the game

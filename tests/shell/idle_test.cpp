@@ -214,6 +214,21 @@ TEST_F(IdleTest, LinesThatDrawNothingMarkNoMoreThanTheyChange) {
     FrameStep();
   }
   EXPECT_EQ(screenMarks.missed, 0);
+
+  // What goes by itself before such a line marks itself: here a choice
+  // whose time ran out, followed by a timed wait.
+  LoadScenarioText("＃選択　＃時間（10）＃\nはい\nいいえ\n\n＃0\n＃時間待ち\n100\n＃1\n＃2\n＃＃＃＃\n");
+  waitState = WaitState{};
+  RunUntilWaiting();
+  ASSERT_EQ(waitState.choiceActive, 1);
+  FrameStep();
+  Headless().AdvanceClock(11);
+  FrameStep();  // the time runs out; the wait's line runs
+  FrameStep();
+  EXPECT_EQ(waitState.choiceActive, 0);
+  EXPECT_EQ(waitState.timeWait, 1);
+  EXPECT_EQ(screenMarks.missed, 0);
+
   EXPECT_EQ(ClassifyLine(Sjis("＃ＧＯ")), kGoRow);
   EXPECT_EQ(ClassifyLine(Sjis("＃ラベル")), kLabelRow);
   EXPECT_EQ(ClassifyLine(Sjis("＃時間待ち")), kTimeWaitRow);
