@@ -9,8 +9,9 @@
 //    games are packed, as a packed game asks nothing at start-up;
 //  - headless: the wall time of whole runs (start-up, the frames up to the
 //    first click wait, the end) of the demo and of a game that shows three
-//    layers and waits, and the processor time of a 3-second timed wait
-//    over three layers.
+//    layers and waits, the processor time of a 3-second timed wait over
+//    three layers, and that of a pointer move over a text choice with the
+//    pseudo-cursor on against the same move marking the whole screen.
 // A program that prints figures, not a test: the machine is shared.
 #include <fcntl.h>
 #include <signal.h>
@@ -229,6 +230,45 @@ int main() {
   }
   std::printf("%-44s %6.3f s of CPU (%.3f s with start-up)\n", "headless 3-second timed wait, three layers",
               waitCpu - startCpu, waitCpu);
+
+  // Pointer moves over a text choice of twelve answers with the
+  // pseudo-cursor on, one waiting pass after each: a move marks the
+  // cursor's old and new cells and the old and new highlight bar.  The
+  // baseline presses Space with every move as well, which marks the whole
+  // screen (a choice does not read it), as every move over a choice did
+  // before its marks were narrowed.
+  std::string answers, labels;
+  for (int i = 1; i <= 12; ++i) {
+    answers += "答え" + std::to_string(i) + "\n";
+    labels += "＃" + std::to_string(i) + "\n";
+  }
+  const std::string pointer =
+      LayerGame(dir, "pointer", "＃疑似カーソル\nkusa.bmp\n\n＃選択\n" + answers + "\n" + labels + "＃＃＃＃\n");
+  constexpr int kMoves = 2000;
+  auto moves = [&](bool withSpace) {
+    std::string script = "wait\n";
+    for (int i = 0; i < kMoves; ++i) {
+      script += "move " + std::to_string(110 + (i % 2) * 200) + " " + std::to_string(205 + (i % 6) * 20) + "\n";
+      if (withSpace) script += "key SPACE\n";
+      script += "advance 1\n";
+    }
+    return script;
+  };
+  double pointerStart = 1e30, partialCpu = 1e30, wholeCpu = 1e30;
+  for (int i = 0; i < 3; ++i) {
+    double c = 0;
+    Headless(pointer, "wait\n", dir, wall, c);
+    pointerStart = std::min(pointerStart, c);
+    Headless(pointer, moves(false), dir, wall, c);
+    partialCpu = std::min(partialCpu, c);
+    Headless(pointer, moves(true), dir, wall, c);
+    wholeCpu = std::min(wholeCpu, c);
+  }
+  const double partialMove = 1000 * (partialCpu - pointerStart) / kMoves;
+  const double wholeMove = 1000 * (wholeCpu - pointerStart) / kMoves;
+  std::printf("%-44s %6.3f ms of CPU a move (%.3f ms marking the whole screen: %.2fx)\n",
+              "headless pointer moves over a text choice", partialMove, wholeMove,
+              partialMove > 0 ? wholeMove / partialMove : 0.0);
 
   if (std::system("command -v Xvfb >/dev/null") != 0) {
     std::printf("Xvfb is missing: no window figures (scripts/deps.sh installs it)\n");

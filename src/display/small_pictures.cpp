@@ -390,24 +390,39 @@ void AdvancePseudoCursor() {
 
 // Composition step 14, after the fade: a 210x160 cell with its hotspot on
 // the pointer, cut at the screen edges.
-void DrawPseudoCursor(Surface& back) {
-  if (!pointerState.pointerInside) return;
-  const PseudoCursorState& c = pseudoCursor;
+namespace {
+
+// The kind the composition draws now, with its frames and frame; none
+// while the pointer is outside.
+struct CursorDrawn {
   const PseudoCursorState::Kind* kind = nullptr;
   SurfaceId surface = SurfaceId::cursorFrames;
   int frame = 0;
-  if (c.backScreen.on && waitState.backChoiceActive && choiceWindow.highlighted > 0) {
-    kind = &c.backScreen;
-    surface = SurfaceId::backCursorFrames;
-    frame = c.backScreen.frame;
-  } else if (c.clickWait.on && frameState.clickMarkVisible) {
-    kind = &c.clickWait;
-    surface = SurfaceId::clickMark;
-    frame = clickMarkState.frame;
-  } else if (c.normal.on) {
-    kind = &c.normal;
-    frame = c.normal.frame;
-  }
+};
+
+CursorDrawn CursorToDraw() {
+  if (!pointerState.pointerInside) return {};
+  const PseudoCursorState& c = pseudoCursor;
+  if (c.backScreen.on && waitState.backChoiceActive && choiceWindow.highlighted > 0)
+    return {&c.backScreen, SurfaceId::backCursorFrames, c.backScreen.frame};
+  if (c.clickWait.on && frameState.clickMarkVisible) return {&c.clickWait, SurfaceId::clickMark, clickMarkState.frame};
+  if (c.normal.on) return {&c.normal, SurfaceId::cursorFrames, c.normal.frame};
+  return {};
+}
+
+}  // namespace
+
+ShownPseudoCursor PseudoCursorShown() {
+  const CursorDrawn d = CursorToDraw();
+  if (!d.kind) return {};
+  return {d.kind, d.frame, PseudoCursorArea(*d.kind)};
+}
+
+void DrawPseudoCursor(Surface& back) {
+  const CursorDrawn d = CursorToDraw();
+  const PseudoCursorState::Kind* kind = d.kind;
+  const SurfaceId surface = d.surface;
+  const int frame = d.frame;
   if (!kind) return;
   const int x0 = kind->animated ? (frame - 1) * kFrameCellWidth : 0;
   if (x0 < 0) return;

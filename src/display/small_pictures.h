@@ -77,6 +77,20 @@ void MoveClickMark(int x, int y);
 Rect ClickMarkArea();
 Rect PseudoCursorArea(const PseudoCursorState::Kind& kind);
 
+// The pseudo-cursor the composition draws now: its kind (none while the
+// pointer is outside or no kind shows), its frame and its cell on the
+// screen.  What an event changed of it is the difference of two of these.
+struct ShownPseudoCursor {
+  const PseudoCursorState::Kind* kind = nullptr;
+  int frame = 0;
+  Rect area{};
+  bool operator==(const ShownPseudoCursor& o) const {
+    return kind == o.kind && frame == o.frame && area.x == o.area.x && area.y == o.area.y && area.w == o.area.w &&
+           area.h == o.area.h;
+  }
+};
+ShownPseudoCursor PseudoCursorShown();
+
 // Whether the normal pseudo-cursor replaces the system cursor.
 bool NormalPseudoCursorOn();
 // Whether a tick of the effect step would move one of these pictures.

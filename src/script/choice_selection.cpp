@@ -72,6 +72,8 @@ void ChoiceTimerTick() {
   t.armed = 0;
   CloseChoices();
   choiceWindow.highlighted = 0;
+  // The choice's window (or hover picture) goes, whatever line runs next.
+  MarkScreenChanged();
   const int p = FindInBlock("＃0"_sj, 0);
   if (p < 0) {
     ReportError("時間制限の該当ラベル（＃０）がありません"_sj, "＃選択～＃＃＃＃をチェックしてください"_sj);

@@ -273,6 +273,24 @@ int ChoiceAt(int mx, int my) {
   return r > w.count ? 0 : r;
 }
 
+Rect ChoiceBarArea(int n) {
+  const ChoiceWindow& w = choiceWindow;
+  const int m = w.margin, rows = w.rowsPerColumn;
+  if (n <= 0) return {};
+  if (w.count > kOneColumnAnswers && rows > 0) {
+    const int row = n % rows == 0 ? rows - 1 : n % rows - 1;
+    int left = w.x + m;
+    if (n >= 2 * rows + 1)
+      left += 2 * (w.columnWidth + w.columnGap);
+    else if (n >= rows + 1)
+      left += w.columnWidth + w.columnGap;
+    return {left, w.y + m + w.rowHeight * row, w.columnWidth, w.rowHeight};
+  }
+  // The window's width as the composition limits it.
+  const int width = w.explicitSize ? w.explicitWidth : std::min(w.width, kScreenWidth - w.x);
+  return {w.x + m, w.y + m + w.rowHeight * (n - 1), width - 2 * m, w.rowHeight};
+}
+
 void ComposeTextChoice(Surface& back, int translucency) {
   if (!waitState.choiceActive) return;
   ChoiceWindow& w = choiceWindow;
@@ -294,21 +312,10 @@ void ComposeTextChoice(Surface& back, int translucency) {
     CopyAll(back, SurfaceOf(SurfaceId::choiceFrame), true);
   }
 
-  const int n = w.highlighted, m = w.margin, rows = w.rowsPerColumn;
-  const Surface& bar = SurfaceOf(SurfaceId::choiceBar);
-  if (n > 0 && w.count > kOneColumnAnswers && rows > 0) {
-    const int row = n % rows == 0 ? rows - 1 : n % rows - 1;
-    int left = w.x + m;
-    if (n >= 2 * rows + 1)
-      left += 2 * (w.columnWidth + w.columnGap);
-    else if (n >= rows + 1)
-      left += w.columnWidth + w.columnGap;
-    CopyRectClipped(back, left, w.y + m + w.rowHeight * row, bar, Rect{0, 0, w.columnWidth, w.rowHeight},
+  const Rect barArea = ChoiceBarArea(w.highlighted);
+  if (!IsEmpty(barArea))
+    CopyRectClipped(back, barArea.x, barArea.y, SurfaceOf(SurfaceId::choiceBar), Rect{0, 0, barArea.w, barArea.h},
                     false);
-  } else if (n > 0) {
-    CopyRectClipped(back, w.x + m, w.y + m + w.rowHeight * (n - 1), bar,
-                    Rect{0, 0, w.width - 2 * m, w.rowHeight}, false);
-  }
 
   CopyRectClipped(back, w.x, w.y, SurfaceOf(SurfaceId::choiceText), Rect{0, 0, w.width, w.height}, true);
   if (w.inDialogueBox) CopyAll(back, SurfaceOf(SurfaceId::dialogueFrame), true);

@@ -50,6 +50,9 @@ struct Point {
 // Where answer k (0-based) of the open text choice stands inside choiceText
 // (and so relative to the window's corner).
 Point AnswerPosition(int k);
+// The screen rectangle of the highlight bar behind answer n (from 1) of the
+// open text choice, as the composition draws it; empty for 0.
+Rect ChoiceBarArea(int n);
 // The answer of the text choice at a screen point, or 0.
 int ChoiceAt(int mx, int my);
 // The answer of the picture choice whose colour lies under a screen point,

@@ -44,7 +44,7 @@ const CommandEntry kLeadingEntries[] = {
     {-4, {"＃文字"_sj}, HandleStyleCommand},
 };
 
-constexpr int kAssignmentRow = 6;
+constexpr int kAssignmentRow = kAssignmentLine;
 
 const CommandEntry kCommandTable[] = {
     {1, {"＃分岐範囲"_sj}, HandleBranchRange},
@@ -160,7 +160,7 @@ const CommandEntry kCommandTable[] = {
 };
 
 constexpr int kUnknownRow = 111;
-constexpr int kNumberLabelRow = 95;
+constexpr int kNumberLabelRow = kNumberLabelLine;
 
 bool MatchesRow(const CommandEntry& entry, std::string_view line) {
   if (entry.number == kAssignmentRow) return SjisContains(line, "＝"_sj);

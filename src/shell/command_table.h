@@ -23,6 +23,15 @@ void ExecuteLine();
 // number from 1 to 111 (6 is an assignment, 111 an error); 0 for an empty
 // line, -1 to -4 for the leading commands, -5 for a comment.
 int ClassifyLine(std::string_view line);
+// Some of its answers.
+inline constexpr int kCommentLine = -5;
+inline constexpr int kLabelRow = 4;        // "＃ラベル"
+inline constexpr int kGoRow = 5;           // "＃ＧＯ"
+inline constexpr int kAssignmentLine = 6;  // a line with "＝"
+inline constexpr int kTimeWaitRow = 7;     // "＃時間待ち"
+inline constexpr int kNumberLabelLine = 95;  // "＃0" … "＃9"
+inline constexpr int kBlockEndRow = 96;    // "＃＃＃＃"
+inline constexpr int kNothingRow = 110;    // "＃ホゲテスト"
 
 // The table itself, read only (for tests and tools): the four leading
 // commands, then the rows in their order.  Rows 6 (assignment) and 95 (the

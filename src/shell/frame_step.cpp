@@ -66,10 +66,33 @@ void EndOfScenario() {
   programCounter = callStack.returnLines[depth] + 1;
 }
 
+// Whether the line under the counter changes nothing that the composition
+// draws, or marks by itself what it changes: a comment, a label, a jump
+// inside the scenario, an assignment (a variable shown marks the variable
+// display's box), a timed wait (the click mark it hides is marked by the
+// frame step), a choice's number label and its end.  A report of any of
+// them puts up the error page, which marks the screen.  A line inside a
+// dialogue block, a text page or a declaration block is text or a name.
+bool LineLeavesScreen() {
+  if (dialogueBox.blockOpen || textPage.open || DeclarationBlockOpen()) return false;
+  switch (ClassifyLine(CurrentLine())) {
+    case kCommentLine:
+    case kLabelRow:
+    case kGoRow:
+    case kAssignmentLine:
+    case kTimeWaitRow:
+    case kNumberLabelLine:
+    case kBlockEndRow:
+    case kNothingRow: return true;
+    default: return false;
+  }
+}
+
 void ExecuteOneLine() {
   frameState.balanceChecked = 0;
   if (playerHooks.lineRuns) playerHooks.lineRuns();
   NoteLineRun();
+  const bool leavesScreen = LineLeavesScreen();
   ExecuteLine();
   if (!frameState.holdProgramCounter) ++programCounter;
   if (programCounter >= kCounterGuard) {
@@ -80,9 +103,10 @@ void ExecuteOneLine() {
     // No line outside the store may be read: start over from line 0.
     programCounter = 0;
   }
-  // Any line may have changed what the screen shows.
-  MarkScreenChanged();
+  // Any other line may have changed what the screen shows.
+  if (!leavesScreen) MarkScreenChanged();
   if (programCounter < scenarioStore.lineCount) return;
+  MarkScreenChanged();
   EndOfScenario();
 }
 
@@ -111,6 +135,9 @@ int GameFrameStep() {
   // effect.
   if (MoviePlaying()) {
     MovieFrameStep();
+    // The movie's last frame gives way to the game's screen, whatever line
+    // runs next.
+    if (!MoviePlaying()) MarkScreenChanged();
     return 1;
   }
   // While the player reads the text history or the player menu, the game

@@ -6,6 +6,8 @@
 #include "core/scenario_store.h"
 #include "core/wait_state.h"
 #include "display/compose.h"
+#include "display/layers.h"
+#include "display/small_pictures.h"
 #include "display/surface_set.h"
 #include "media/movie.h"
 #include "media/wave_image.h"
@@ -207,6 +209,58 @@ void OnKeyDown(int key) {
   }
 }
 
+// --- what an event changed on the screen ------------------------------------
+
+// An event whose handling may change much of what is shown (a click or
+// Enter answers a wait, picks or closes, Ctrl hides the text window, F1
+// shows the back screens, the window was uncovered or is closing): it marks
+// the whole screen.  The others change only what follows the pointer and
+// the highlight, compared before and after (MarkPointerChanges), or mark
+// what they change themselves (a right key of the typing game); a key or
+// button the game does not read changes nothing.
+bool ChangesBroadly(const InputEvent& event) {
+  switch (event.type) {
+    case EventType::CloseRequest:
+    case EventType::LeftButtonDown:
+    case EventType::RightButtonDown:
+    case EventType::Exposed: return true;
+    case EventType::KeyDown:
+      return event.key == vk::kReturn || event.key == vk::kControl || event.key == vk::kEscape ||
+             event.key == vk::kSpace || event.key == vk::kF1;
+    default: return false;
+  }
+}
+
+// What the screen shows of the pointer and of a choice's highlight.
+struct PointerView {
+  ShownPseudoCursor cursor;
+  int highlighted = 0;
+  int hoverPictureShown = 0;
+};
+
+PointerView SeePointer() { return {PseudoCursorShown(), Highlighted(), layerState.hoverPictureShown}; }
+
+void MarkPointerChanges(const PointerView& before, const PointerView& after) {
+  // The pseudo-cursor moved, appeared, went or changed its kind: its old
+  // and its new cell.
+  if (!(before.cursor == after.cursor)) {
+    MarkScreenChanged(before.cursor.area);
+    MarkScreenChanged(after.cursor.area);
+  }
+  // A picture choice's hover picture covers what its picture covers: the
+  // whole screen when it comes, goes or is another answer's.
+  if (before.hoverPictureShown != after.hoverPictureShown ||
+      (after.hoverPictureShown && before.highlighted != after.highlighted)) {
+    MarkScreenChanged();
+    return;
+  }
+  // A text choice's highlight bar: under the old answer and the new one.
+  if (before.highlighted != after.highlighted && waitState.choiceActive) {
+    MarkScreenChanged(ChoiceBarArea(before.highlighted));
+    MarkScreenChanged(ChoiceBarArea(after.highlighted));
+  }
+}
+
 void ShowSystemCursor(bool visible) {
   pointerState.cursorHidden = visible ? 0 : 1;
   GetPlatform().ShowCursor(visible);
@@ -221,18 +275,18 @@ void HandleEvent(const InputEvent& event) {
   if (OfferToTextInputBox(event)) return;
   // Then the player's own layer takes what is its own.
   if (playerHooks.takeEvent && playerHooks.takeEvent(event)) return;
+  // What an event changes shows at the next waiting pass: it marks what
+  // its handling changed (every event brings the pointer back inside).
+  const PointerView before = SeePointer();
   pointerState.pointerInside = 1;
   // A movie cannot be skipped: clicks and keys change nothing, except Esc,
   // which ends the game.
   if (MoviePlaying() && (event.type == EventType::LeftButtonDown || event.type == EventType::RightButtonDown ||
-                         (event.type == EventType::KeyDown && event.key != vk::kEscape)))
+                         (event.type == EventType::KeyDown && event.key != vk::kEscape))) {
+    MarkPointerChanges(before, SeePointer());
     return;
-  // What an event changes shows at the next waiting pass.  A pointer move
-  // changes the screen only where the screen follows the pointer: the
-  // highlight of a text choice, the hover picture, the pseudo-cursor.
-  if (event.type != EventType::MouseMove || waitState.choiceActive || waitState.backChoiceActive ||
-      PseudoCursorOn())
-    MarkScreenChanged();
+  }
+  if (ChangesBroadly(event)) MarkScreenChanged();
   switch (event.type) {
     case EventType::CloseRequest: EndGame(); break;
     case EventType::KeyDown: OnKeyDown(event.key); break;
@@ -250,14 +304,16 @@ void HandleEvent(const InputEvent& event) {
     case EventType::Wheel:             // the player's (player/), never the game's
     case EventType::PadButton: break;
   }
+  MarkPointerChanges(before, SeePointer());
 }
 
 void PointerTest() {
   if (!PseudoCursorOn() || gameConfig.windowMode == 0) return;
   // The outer rectangle, frame and caption included, edges included.
   if (!(pointerState.pointerInside && GetPlatform().PointerOverWindow()) && pointerState.pointerInside) {
+    // The pseudo-cursor's cell is all that goes.
+    MarkScreenChanged(PseudoCursorShown().area);
     pointerState.pointerInside = 0;
-    MarkScreenChanged();
   }
 }
 
