@@ -133,40 +133,70 @@ __attribute__((target("avx2"))) int KeyedCopyRow16Avx2(std::uint8_t* dst, const 
 
 bool HaveAvx2() { return __builtin_cpu_supports("avx2"); }
 
-__m128i ToneField(__m128i v, const ToneChange& t, std::uint32_t range) {
-  const __m128i quarter = _mm_srli_epi16(v, 2), half = _mm_srli_epi16(v, 1);
-  if (!t.toWhite) {
-    switch (t.level) {
-      case 1: return quarter;
-      case 2: return half;
-      default: return _mm_sub_epi16(v, quarter);
-    }
-  }
-  switch (t.level) {
-    case 1: return _mm_add_epi16(quarter, _mm_set1_epi16(static_cast<short>(3 * range / 4)));
-    case 2: return _mm_add_epi16(half, _mm_set1_epi16(static_cast<short>(range / 2)));
-    default:
-      return _mm_add_epi16(_mm_add_epi16(quarter, half), _mm_set1_epi16(static_cast<short>(range / 4)));
-  }
-}
+// The tone change of a 16-bit pixel done on the whole word at once: each
+// field's v / 2 is (p >> 1) with the bit that came in from the field above
+// cleared, and v / 4 likewise from (p >> 2).  No field's result reaches its
+// range, so the sums below carry nothing into the next field.
+//   out = (p & kept) + (p >> 2 & quarter) + (p >> 1 & half) - (p >> 2 & less) + add
+struct ToneWords {
+  std::uint16_t kept = 0, quarter = 0, half = 0, less = 0, add = 0;
+};
 
-int ToneRow16Simd(std::uint8_t* row, int count, const ToneChange& t) {
+ToneWords PrepareToneWords(const ToneChange& t) {
   Field fields[3];
   Fields(t.format, fields);
-  __m128i masks[3], shifts[3];
-  for (int f = 0; f < 3; ++f) {
-    masks[f] = _mm_set1_epi16(static_cast<short>(fields[f].mask));
-    shifts[f] = _mm_cvtsi32_si128(fields[f].shift);
+  std::uint32_t all = 0, halfMask = 0, quarterMask = 0, add = 0;
+  for (const Field& f : fields) {
+    all |= f.mask;
+    halfMask |= (f.mask >> 1) & f.mask;
+    quarterMask |= (f.mask >> 2) & f.mask;
+    const std::uint32_t r = f.range;
+    const std::uint32_t constant = !t.toWhite ? 0 : t.level == 1 ? 3 * r / 4 : t.level == 2 ? r / 2 : r / 4;
+    add += constant << f.shift;
   }
+  ToneWords w;
+  w.add = static_cast<std::uint16_t>(add);
+  if (!t.toWhite && t.level != 1 && t.level != 2) {  // v - v / 4
+    w.kept = static_cast<std::uint16_t>(all);
+    w.less = static_cast<std::uint16_t>(quarterMask);
+  }
+  if (t.level == 1 || (t.toWhite && t.level != 2)) w.quarter = static_cast<std::uint16_t>(quarterMask);
+  if (t.level == 2 || (t.toWhite && t.level != 1)) w.half = static_cast<std::uint16_t>(halfMask);
+  return w;
+}
+
+int ToneRow16Simd(std::uint8_t* row, int count, const ToneWords& w) {
+  const __m128i kept = _mm_set1_epi16(static_cast<short>(w.kept)), quarter = _mm_set1_epi16(static_cast<short>(w.quarter)),
+                half = _mm_set1_epi16(static_cast<short>(w.half)), less = _mm_set1_epi16(static_cast<short>(w.less)),
+                add = _mm_set1_epi16(static_cast<short>(w.add));
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * i));
-    __m128i out = _mm_setzero_si128();
-    for (int f = 0; f < 3; ++f) {
-      const __m128i v = _mm_srl_epi16(_mm_and_si128(p, masks[f]), shifts[f]);
-      out = _mm_or_si128(out, _mm_and_si128(_mm_sll_epi16(ToneField(v, t, fields[f].range), shifts[f]), masks[f]));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * i), out);
+    __m128i* at = reinterpret_cast<__m128i*>(row + 2 * i);
+    const __m128i p = _mm_loadu_si128(at);
+    const __m128i p2 = _mm_srli_epi16(p, 2), p1 = _mm_srli_epi16(p, 1);
+    __m128i out = _mm_add_epi16(_mm_and_si128(p, kept), _mm_and_si128(p2, quarter));
+    out = _mm_add_epi16(out, _mm_and_si128(p1, half));
+    out = _mm_sub_epi16(out, _mm_and_si128(p2, less));
+    _mm_storeu_si128(at, _mm_add_epi16(out, add));
+  }
+  return i;
+}
+
+// The same sixteen pixels at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) int ToneRow16Avx2(std::uint8_t* row, int count, const ToneWords& w) {
+  const __m256i kept = _mm256_set1_epi16(static_cast<short>(w.kept)),
+                quarter = _mm256_set1_epi16(static_cast<short>(w.quarter)),
+                half = _mm256_set1_epi16(static_cast<short>(w.half)), less = _mm256_set1_epi16(static_cast<short>(w.less)),
+                add = _mm256_set1_epi16(static_cast<short>(w.add));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    __m256i* at = reinterpret_cast<__m256i*>(row + 2 * i);
+    const __m256i p = _mm256_loadu_si256(at);
+    const __m256i p2 = _mm256_srli_epi16(p, 2), p1 = _mm256_srli_epi16(p, 1);
+    __m256i out = _mm256_add_epi16(_mm256_and_si256(p, kept), _mm256_and_si256(p2, quarter));
+    out = _mm256_add_epi16(out, _mm256_and_si256(p1, half));
+    out = _mm256_sub_epi16(out, _mm256_and_si256(p2, less));
+    _mm256_storeu_si256(at, _mm256_add_epi16(out, add));
   }
   return i;
 }
@@ -376,7 +406,11 @@ void ToneRow(std::uint8_t* row, int count, const ToneChange& tone) {
     return;
   }
 #if KB_PIXEL_SIMD
-  if (UseSimd()) done = ToneRow16Simd(row, count, tone);
+  if (UseSimd()) {
+    const ToneWords words = PrepareToneWords(tone);
+    if (HaveAvx2()) done = ToneRow16Avx2(row, count, words);
+    done += ToneRow16Simd(row + 2 * done, count - done, words);
+  }
 #endif
   ToneRow16Portable(row, count, tone, done);
 }
