@@ -148,10 +148,9 @@ void RefreshScreen() {
     return;
   }
   if (!screenMarks.checkEveryPass) return;
-  // primary holds the frame shown last.
-  const std::vector<std::uint8_t> shown = surfaceSet.primary.pixels;
+  const std::vector<std::uint8_t> shown = ShownSurface().pixels;
   ComposeOrShowBackScreen(ScreenMarks::WholeScreenRegion());
-  if (surfaceSet.primary.pixels == shown) return;
+  if (ShownSurface().pixels == shown) return;
   ReportMiss("changed without a mark");
 }
 
