@@ -133,6 +133,29 @@ __attribute__((target("avx2"))) int KeyedCopyRow16Avx2(std::uint8_t* dst, const 
 
 bool HaveAvx2() { return __builtin_cpu_supports("avx2"); }
 
+// Thirty-two pixels at a time where the processor has AVX-512: the pixels
+// that are not the key are stored through a mask, with no branch and no
+// read of the destination.
+__attribute__((target("avx512f,avx512bw"))) int KeyedCopyRow16Avx512(std::uint8_t* dst, const std::uint8_t* src,
+                                                                     int count, std::uint16_t key) {
+  const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m512i s = _mm512_loadu_si512(src + 2 * i);
+    _mm512_mask_storeu_epi16(dst + 2 * i, _mm512_cmpneq_epi16_mask(s, k), s);
+  }
+  // The rest through a mask of the pixels that remain.
+  if (i < count) {
+    const __mmask32 rest = (__mmask32{1} << (count - i)) - 1;
+    const __m512i s = _mm512_maskz_loadu_epi16(rest, src + 2 * i);
+    _mm512_mask_storeu_epi16(dst + 2 * i, _mm512_mask_cmpneq_epi16_mask(rest, s, k), s);
+    i = count;
+  }
+  return i;
+}
+
+bool HaveAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
+
 // The tone change of a 16-bit pixel done on the whole word at once: each
 // field's v / 2 is (p >> 1) with the bit that came in from the field above
 // cleared, and v / 4 likewise from (p >> 2).  No field's result reaches its
@@ -375,7 +398,10 @@ void KeyedCopyRow(std::uint8_t* dst, const std::uint8_t* src, int count, int byt
     int i = 0;
 #if KB_PIXEL_SIMD
     if (UseSimd()) {
-      if (HaveAvx2()) i = KeyedCopyRow16Avx2(dst, src, count, k);
+      if (HaveAvx512())
+        i = KeyedCopyRow16Avx512(dst, src, count, k);
+      else if (HaveAvx2())
+        i = KeyedCopyRow16Avx2(dst, src, count, k);
       i += KeyedCopyRow16Simd(dst + 2 * i, src + 2 * i, count - i, k);
     }
 #endif
