@@ -154,6 +154,57 @@ __attribute__((target("avx512f,avx512bw"))) int KeyedCopyRow16Avx512(std::uint8_
   return i;
 }
 
+// A row of top over a row of under: 32 pixels at a time, under read only
+// where top has its key.
+__attribute__((target("avx512f,avx512bw"))) int KeyedOverRow16Avx512(std::uint8_t* dst, const std::uint8_t* top,
+                                                                     const std::uint8_t* under, int count,
+                                                                     std::uint16_t key) {
+  const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m512i t = _mm512_loadu_si512(top + 2 * i);
+    const __mmask32 shown = _mm512_cmpneq_epi16_mask(t, k);
+    if (shown == 0xFFFFFFFFu)
+      _mm512_storeu_si512(dst + 2 * i, t);
+    else
+      _mm512_storeu_si512(dst + 2 * i, _mm512_mask_blend_epi16(shown, _mm512_loadu_si512(under + 2 * i), t));
+  }
+  return i;
+}
+
+// The same sixteen pixels at a time with AVX2.
+__attribute__((target("avx2"))) int KeyedOverRow16Avx2(std::uint8_t* dst, const std::uint8_t* top,
+                                                       const std::uint8_t* under, int count, std::uint16_t key) {
+  const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 2 * i));
+    const __m256i isKey = _mm256_cmpeq_epi16(t, k);
+    __m256i* d = reinterpret_cast<__m256i*>(dst + 2 * i);
+    if (_mm256_movemask_epi8(isKey) == 0)
+      _mm256_storeu_si256(d, t);
+    else
+      _mm256_storeu_si256(
+          d, _mm256_blendv_epi8(t, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + 2 * i)), isKey));
+  }
+  return i;
+}
+
+// The same eight pixels at a time with SSE2.
+int KeyedOverRow16Simd(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, int count,
+                       std::uint16_t key) {
+  const __m128i k = _mm_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 2 * i));
+    const __m128i isKey = _mm_cmpeq_epi16(t, k);
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + 2 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i),
+                     _mm_or_si128(_mm_and_si128(isKey, u), _mm_andnot_si128(isKey, t)));
+  }
+  return i;
+}
+
 bool HaveAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
 
 // The tone change of a 16-bit pixel done on the whole word at once: each
@@ -416,6 +467,36 @@ void KeyedCopyRow(std::uint8_t* dst, const std::uint8_t* src, int count, int byt
     dst[0] = src[0];
     dst[1] = src[1];
     dst[2] = src[2];
+  }
+}
+
+void KeyedOverRow(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, int count, int bytesPerPixel,
+                  std::uint32_t key) {
+  if (count <= 0) return;
+  bytesWritten += static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(bytesPerPixel);
+  if (bytesPerPixel == 2) {
+    const auto k = static_cast<std::uint16_t>(key);
+    int i = 0;
+#if KB_PIXEL_SIMD
+    if (UseSimd()) {
+      if (HaveAvx512())
+        i = KeyedOverRow16Avx512(dst, top, under, count, k);
+      else if (HaveAvx2())
+        i = KeyedOverRow16Avx2(dst, top, under, count, k);
+      i += KeyedOverRow16Simd(dst + 2 * i, top + 2 * i, under + 2 * i, count - i, k);
+    }
+#endif
+    for (; i < count; ++i) {
+      const std::uint16_t v = Load16(top + 2 * i);
+      Store16(dst + 2 * i, v != k ? v : Load16(under + 2 * i));
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i, top += 3, under += 3, dst += 3) {
+    const std::uint8_t* from = Load24(top) == key ? under : top;
+    dst[0] = from[0];
+    dst[1] = from[1];
+    dst[2] = from[2];
   }
 }
 
