@@ -134,15 +134,20 @@ __attribute__((target("avx2"))) int KeyedCopyRow16Avx2(std::uint8_t* dst, const 
 bool HaveAvx2() { return __builtin_cpu_supports("avx2"); }
 
 // Thirty-two pixels at a time where the processor has AVX-512: the pixels
-// that are not the key are stored through a mask, with no branch and no
-// read of the destination.
+// that are not the key are stored through a mask, with no read of the
+// destination; a run wholly of the key is not touched, and one without it
+// is stored whole (a masked store is the slower one).
 __attribute__((target("avx512f,avx512bw"))) int KeyedCopyRow16Avx512(std::uint8_t* dst, const std::uint8_t* src,
                                                                      int count, std::uint16_t key) {
   const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
   int i = 0;
   for (; i + 32 <= count; i += 32) {
     const __m512i s = _mm512_loadu_si512(src + 2 * i);
-    _mm512_mask_storeu_epi16(dst + 2 * i, _mm512_cmpneq_epi16_mask(s, k), s);
+    const __mmask32 shown = _mm512_cmpneq_epi16_mask(s, k);
+    if (shown == 0xFFFFFFFFu)
+      _mm512_storeu_si512(dst + 2 * i, s);
+    else if (shown != 0)
+      _mm512_mask_storeu_epi16(dst + 2 * i, shown, s);
   }
   // The rest through a mask of the pixels that remain.
   if (i < count) {
