@@ -245,7 +245,7 @@ void Run() {
   std::printf("ratio composition / memcpy (median of pairs):    %8.2f\n", ratio);
   // The window takes the frame in the game's own format; the conversion to
   // R, G, B is left to what needs it (a screenshot, the headless trace).
-  std::printf("present (copy to primary, hand-over of the frame): %6.1f us\n", present);
+  std::printf("present (hand-over of the frame):                %8.1f us\n", present);
   std::printf("R, G, B conversion of a screen (not presented):  %8.1f us\n", convert);
 
   // A waiting pass after one new line of text (the full width of the box)

@@ -13,19 +13,28 @@
 namespace kb {
 namespace {
 
-// Step 1.  The backdrop is the MaskColour itself, so the picture's
-// transparent parts show that colour.  While a wipe runs its blue is moved
-// by 10, so that the backdrop never matches the key the wipe draws with.
+// Animation frames 1 to 3 of the figure live in the back-screen surfaces.
+constexpr SurfaceId kFigureFrames[] = {SurfaceId::figure, SurfaceId::pictureBack, SurfaceId::figureBack,
+                                       SurfaceId::foregroundBack};
+
+// The backdrop is the MaskColour itself, so the picture's transparent parts
+// show that colour.  While a wipe runs its blue is moved by 10, so that the
+// backdrop never matches the key the wipe draws with.
+std::uint32_t BackdropPixel() {
+  MaskColour c = displayState.maskColour;
+  if (waitState.wipeRunning) c.b = c.b >= 10 ? c.b - 10 : c.b + 10;
+  return RgbToPixel(c.r, c.g, c.b);
+}
+
+// Step 1.
 void DrawBackdrop(Surface& back) {
   if (!layerState.pictureShown) {
     FillRect(back, 0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
     return;
   }
-  MaskColour c = displayState.maskColour;
-  if (waitState.wipeRunning) c.b = c.b >= 10 ? c.b - 10 : c.b + 10;
   RedrawScrolledLayer(LayerId::picture);
   const Surface& picture = SurfaceOf(SurfaceId::picture);
-  const std::uint32_t backdrop = RgbToPixel(c.r, c.g, c.b);
+  const std::uint32_t backdrop = BackdropPixel();
   // Where the picture's key shows the backdrop, the backdrop is the key
   // itself: the picture copied whole gives the same pixels.
   if (picture.hasKey && picture.key == backdrop) {
@@ -53,6 +62,25 @@ void DrawLayerGroup(Surface& back, void (*draw)(Surface&), int translucent, int 
   BlendSurface(back, work, percent);
 }
 
+// Steps 1 to 3 at once in their most common form: the picture whose key
+// is the backdrop, no partial picture or figure, and the figure opaque
+// where it is not its key.  Each pixel is written once, the figure's where
+// it shows and the picture's elsewhere, and the picture is read only where
+// the figure does not cover it.  False, having drawn nothing, in any other
+// form.
+bool DrawPictureUnderFigure(Surface& back) {
+  const LayerState& s = layerState;
+  if (!s.pictureShown || !s.figureShown || s.figureTranslucent || s.partPicture1Shown || s.partPicture2Shown ||
+      s.partFigure1Shown || s.partFigure2Shown || s.figureFrame < 0 || s.figureFrame >= 4)
+    return false;
+  const Surface& picture = SurfaceOf(SurfaceId::picture);
+  const Surface& figure = SurfaceOf(kFigureFrames[s.figureFrame]);
+  if (!picture.hasKey || picture.key != BackdropPixel()) return false;
+  RedrawScrolledLayer(LayerId::picture);
+  RedrawScrolledLayer(LayerId::figure);
+  return CopyKeyedOver(back, figure, picture);
+}
+
 // Whether back holds the last composition outside what has been marked
 // since: false until a whole composition, and after anything else drew
 // onto back or was shown instead of it.
@@ -62,9 +90,11 @@ bool backIsComposed = false;
 // clip is false).
 void ComposeSteps(Surface& back) {
   const LayerState& s = layerState;
-  DrawBackdrop(back);                                                                  // 1
-  DrawPartialPictures(back);                                                           // 2
-  DrawLayerGroup(back, DrawFigureGroup, s.figureTranslucent, s.figurePercent);         // 3
+  if (!DrawPictureUnderFigure(back)) {
+    DrawBackdrop(back);                                                                // 1
+    DrawPartialPictures(back);                                                         // 2
+    DrawLayerGroup(back, DrawFigureGroup, s.figureTranslucent, s.figurePercent);       // 3
+  }
   DrawLayerGroup(back, DrawForegroundLayer, s.foregroundTranslucent, s.foregroundPercent);  // 4
   if (s.hoverPictureShown) CopyAll(back, SurfaceOf(SurfaceId::workB), true);               // 5
   DrawLayerGroup(back, DrawTopmostLayer, s.topmostTranslucent, s.topmostPercent);      // 6
@@ -148,10 +178,9 @@ void RefreshScreen() {
     return;
   }
   if (!screenMarks.checkEveryPass) return;
-  // primary holds the frame shown last.
-  const std::vector<std::uint8_t> shown = surfaceSet.primary.pixels;
+  const std::vector<std::uint8_t> shown = ShownSurface().pixels;
   ComposeOrShowBackScreen(ScreenMarks::WholeScreenRegion());
-  if (surfaceSet.primary.pixels == shown) return;
+  if (ShownSurface().pixels == shown) return;
   ReportMiss("changed without a mark");
 }
 
@@ -159,10 +188,7 @@ void DrawFigureGroup(Surface& target) {
   const LayerState& s = layerState;
   if (s.figureShown) {
     RedrawScrolledLayer(LayerId::figure);
-    // Animation frames 1 to 3 live in the back-screen surfaces.
-    static constexpr SurfaceId kFrames[] = {SurfaceId::figure, SurfaceId::pictureBack, SurfaceId::figureBack,
-                                            SurfaceId::foregroundBack};
-    if (s.figureFrame >= 0 && s.figureFrame < 4) CopyAll(target, SurfaceOf(kFrames[s.figureFrame]), true);
+    if (s.figureFrame >= 0 && s.figureFrame < 4) CopyAll(target, SurfaceOf(kFigureFrames[s.figureFrame]), true);
   }
   // The partial figures belong to the group whether or not the figure shows.
   DrawPartialFigures(target);

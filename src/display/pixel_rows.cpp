@@ -133,40 +133,149 @@ __attribute__((target("avx2"))) int KeyedCopyRow16Avx2(std::uint8_t* dst, const 
 
 bool HaveAvx2() { return __builtin_cpu_supports("avx2"); }
 
-__m128i ToneField(__m128i v, const ToneChange& t, std::uint32_t range) {
-  const __m128i quarter = _mm_srli_epi16(v, 2), half = _mm_srli_epi16(v, 1);
-  if (!t.toWhite) {
-    switch (t.level) {
-      case 1: return quarter;
-      case 2: return half;
-      default: return _mm_sub_epi16(v, quarter);
-    }
+// Thirty-two pixels at a time where the processor has AVX-512: the pixels
+// that are not the key are stored through a mask, with no read of the
+// destination; a run wholly of the key is not touched, and one without it
+// is stored whole (a masked store is the slower one).
+__attribute__((target("avx512f,avx512bw"))) int KeyedCopyRow16Avx512(std::uint8_t* dst, const std::uint8_t* src,
+                                                                     int count, std::uint16_t key) {
+  const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m512i s = _mm512_loadu_si512(src + 2 * i);
+    const __mmask32 shown = _mm512_cmpneq_epi16_mask(s, k);
+    if (shown == 0xFFFFFFFFu)
+      _mm512_storeu_si512(dst + 2 * i, s);
+    else if (shown != 0)
+      _mm512_mask_storeu_epi16(dst + 2 * i, shown, s);
   }
-  switch (t.level) {
-    case 1: return _mm_add_epi16(quarter, _mm_set1_epi16(static_cast<short>(3 * range / 4)));
-    case 2: return _mm_add_epi16(half, _mm_set1_epi16(static_cast<short>(range / 2)));
-    default:
-      return _mm_add_epi16(_mm_add_epi16(quarter, half), _mm_set1_epi16(static_cast<short>(range / 4)));
+  // The rest through a mask of the pixels that remain.
+  if (i < count) {
+    const __mmask32 rest = (__mmask32{1} << (count - i)) - 1;
+    const __m512i s = _mm512_maskz_loadu_epi16(rest, src + 2 * i);
+    _mm512_mask_storeu_epi16(dst + 2 * i, _mm512_mask_cmpneq_epi16_mask(rest, s, k), s);
+    i = count;
   }
+  return i;
 }
 
-int ToneRow16Simd(std::uint8_t* row, int count, const ToneChange& t) {
-  Field fields[3];
-  Fields(t.format, fields);
-  __m128i masks[3], shifts[3];
-  for (int f = 0; f < 3; ++f) {
-    masks[f] = _mm_set1_epi16(static_cast<short>(fields[f].mask));
-    shifts[f] = _mm_cvtsi32_si128(fields[f].shift);
+// A row of top over a row of under: 32 pixels at a time, under read only
+// where top has its key.
+__attribute__((target("avx512f,avx512bw"))) int KeyedOverRow16Avx512(std::uint8_t* dst, const std::uint8_t* top,
+                                                                     const std::uint8_t* under, int count,
+                                                                     std::uint16_t key) {
+  const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m512i t = _mm512_loadu_si512(top + 2 * i);
+    const __mmask32 shown = _mm512_cmpneq_epi16_mask(t, k);
+    if (shown == 0xFFFFFFFFu)
+      _mm512_storeu_si512(dst + 2 * i, t);
+    else
+      _mm512_storeu_si512(dst + 2 * i, _mm512_mask_blend_epi16(shown, _mm512_loadu_si512(under + 2 * i), t));
   }
+  return i;
+}
+
+// The same sixteen pixels at a time with AVX2.
+__attribute__((target("avx2"))) int KeyedOverRow16Avx2(std::uint8_t* dst, const std::uint8_t* top,
+                                                       const std::uint8_t* under, int count, std::uint16_t key) {
+  const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 2 * i));
+    const __m256i isKey = _mm256_cmpeq_epi16(t, k);
+    __m256i* d = reinterpret_cast<__m256i*>(dst + 2 * i);
+    if (_mm256_movemask_epi8(isKey) == 0)
+      _mm256_storeu_si256(d, t);
+    else
+      _mm256_storeu_si256(
+          d, _mm256_blendv_epi8(t, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + 2 * i)), isKey));
+  }
+  return i;
+}
+
+// The same eight pixels at a time with SSE2.
+int KeyedOverRow16Simd(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, int count,
+                       std::uint16_t key) {
+  const __m128i k = _mm_set1_epi16(static_cast<short>(key));
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * i));
-    __m128i out = _mm_setzero_si128();
-    for (int f = 0; f < 3; ++f) {
-      const __m128i v = _mm_srl_epi16(_mm_and_si128(p, masks[f]), shifts[f]);
-      out = _mm_or_si128(out, _mm_and_si128(_mm_sll_epi16(ToneField(v, t, fields[f].range), shifts[f]), masks[f]));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * i), out);
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 2 * i));
+    const __m128i isKey = _mm_cmpeq_epi16(t, k);
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + 2 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i),
+                     _mm_or_si128(_mm_and_si128(isKey, u), _mm_andnot_si128(isKey, t)));
+  }
+  return i;
+}
+
+bool HaveAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
+
+// The tone change of a 16-bit pixel done on the whole word at once: each
+// field's v / 2 is (p >> 1) with the bit that came in from the field above
+// cleared, and v / 4 likewise from (p >> 2).  No field's result reaches its
+// range, so the sums below carry nothing into the next field.
+//   out = (p & kept) + (p >> 2 & quarter) + (p >> 1 & half) - (p >> 2 & less) + add
+struct ToneWords {
+  std::uint16_t kept = 0, quarter = 0, half = 0, less = 0, add = 0;
+};
+
+ToneWords PrepareToneWords(const ToneChange& t) {
+  Field fields[3];
+  Fields(t.format, fields);
+  std::uint32_t all = 0, halfMask = 0, quarterMask = 0, add = 0;
+  for (const Field& f : fields) {
+    all |= f.mask;
+    halfMask |= (f.mask >> 1) & f.mask;
+    quarterMask |= (f.mask >> 2) & f.mask;
+    const std::uint32_t r = f.range;
+    const std::uint32_t constant = !t.toWhite ? 0 : t.level == 1 ? 3 * r / 4 : t.level == 2 ? r / 2 : r / 4;
+    add += constant << f.shift;
+  }
+  ToneWords w;
+  w.add = static_cast<std::uint16_t>(add);
+  if (!t.toWhite && t.level != 1 && t.level != 2) {  // v - v / 4
+    w.kept = static_cast<std::uint16_t>(all);
+    w.less = static_cast<std::uint16_t>(quarterMask);
+  }
+  if (t.level == 1 || (t.toWhite && t.level != 2)) w.quarter = static_cast<std::uint16_t>(quarterMask);
+  if (t.level == 2 || (t.toWhite && t.level != 1)) w.half = static_cast<std::uint16_t>(halfMask);
+  return w;
+}
+
+int ToneRow16Simd(std::uint8_t* row, int count, const ToneWords& w) {
+  const __m128i kept = _mm_set1_epi16(static_cast<short>(w.kept)), quarter = _mm_set1_epi16(static_cast<short>(w.quarter)),
+                half = _mm_set1_epi16(static_cast<short>(w.half)), less = _mm_set1_epi16(static_cast<short>(w.less)),
+                add = _mm_set1_epi16(static_cast<short>(w.add));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + 2 * i);
+    const __m128i p = _mm_loadu_si128(at);
+    const __m128i p2 = _mm_srli_epi16(p, 2), p1 = _mm_srli_epi16(p, 1);
+    __m128i out = _mm_add_epi16(_mm_and_si128(p, kept), _mm_and_si128(p2, quarter));
+    out = _mm_add_epi16(out, _mm_and_si128(p1, half));
+    out = _mm_sub_epi16(out, _mm_and_si128(p2, less));
+    _mm_storeu_si128(at, _mm_add_epi16(out, add));
+  }
+  return i;
+}
+
+// The same sixteen pixels at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) int ToneRow16Avx2(std::uint8_t* row, int count, const ToneWords& w) {
+  const __m256i kept = _mm256_set1_epi16(static_cast<short>(w.kept)),
+                quarter = _mm256_set1_epi16(static_cast<short>(w.quarter)),
+                half = _mm256_set1_epi16(static_cast<short>(w.half)), less = _mm256_set1_epi16(static_cast<short>(w.less)),
+                add = _mm256_set1_epi16(static_cast<short>(w.add));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    __m256i* at = reinterpret_cast<__m256i*>(row + 2 * i);
+    const __m256i p = _mm256_loadu_si256(at);
+    const __m256i p2 = _mm256_srli_epi16(p, 2), p1 = _mm256_srli_epi16(p, 1);
+    __m256i out = _mm256_add_epi16(_mm256_and_si256(p, kept), _mm256_and_si256(p2, quarter));
+    out = _mm256_add_epi16(out, _mm256_and_si256(p1, half));
+    out = _mm256_sub_epi16(out, _mm256_and_si256(p2, less));
+    _mm256_storeu_si256(at, _mm256_add_epi16(out, add));
   }
   return i;
 }
@@ -345,7 +454,10 @@ void KeyedCopyRow(std::uint8_t* dst, const std::uint8_t* src, int count, int byt
     int i = 0;
 #if KB_PIXEL_SIMD
     if (UseSimd()) {
-      if (HaveAvx2()) i = KeyedCopyRow16Avx2(dst, src, count, k);
+      if (HaveAvx512())
+        i = KeyedCopyRow16Avx512(dst, src, count, k);
+      else if (HaveAvx2())
+        i = KeyedCopyRow16Avx2(dst, src, count, k);
       i += KeyedCopyRow16Simd(dst + 2 * i, src + 2 * i, count - i, k);
     }
 #endif
@@ -363,6 +475,36 @@ void KeyedCopyRow(std::uint8_t* dst, const std::uint8_t* src, int count, int byt
   }
 }
 
+void KeyedOverRow(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, int count, int bytesPerPixel,
+                  std::uint32_t key) {
+  if (count <= 0) return;
+  bytesWritten += static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(bytesPerPixel);
+  if (bytesPerPixel == 2) {
+    const auto k = static_cast<std::uint16_t>(key);
+    int i = 0;
+#if KB_PIXEL_SIMD
+    if (UseSimd()) {
+      if (HaveAvx512())
+        i = KeyedOverRow16Avx512(dst, top, under, count, k);
+      else if (HaveAvx2())
+        i = KeyedOverRow16Avx2(dst, top, under, count, k);
+      i += KeyedOverRow16Simd(dst + 2 * i, top + 2 * i, under + 2 * i, count - i, k);
+    }
+#endif
+    for (; i < count; ++i) {
+      const std::uint16_t v = Load16(top + 2 * i);
+      Store16(dst + 2 * i, v != k ? v : Load16(under + 2 * i));
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i, top += 3, under += 3, dst += 3) {
+    const std::uint8_t* from = Load24(top) == key ? under : top;
+    dst[0] = from[0];
+    dst[1] = from[1];
+    dst[2] = from[2];
+  }
+}
+
 void ToneRow(std::uint8_t* row, int count, const ToneChange& tone) {
   if (count <= 0) return;
   const int bpp = tone.format.bytesPerPixel;
@@ -376,7 +518,11 @@ void ToneRow(std::uint8_t* row, int count, const ToneChange& tone) {
     return;
   }
 #if KB_PIXEL_SIMD
-  if (UseSimd()) done = ToneRow16Simd(row, count, tone);
+  if (UseSimd()) {
+    const ToneWords words = PrepareToneWords(tone);
+    if (HaveAvx2()) done = ToneRow16Avx2(row, count, words);
+    done += ToneRow16Simd(row + 2 * done, count - done, words);
+  }
 #endif
   ToneRow16Portable(row, count, tone, done);
 }

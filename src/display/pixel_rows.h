@@ -37,6 +37,10 @@ void FillRow(std::uint8_t* row, int count, int bytesPerPixel, std::uint32_t pixe
 // count pixels from src to dst, those equal to key left out.  The two rows
 // must not overlap.
 void KeyedCopyRow(std::uint8_t* dst, const std::uint8_t* src, int count, int bytesPerPixel, std::uint32_t key);
+// count pixels of top over those of under, onto dst: top's pixel where it
+// is not key, under's where it is.  dst must not overlap top or under.
+void KeyedOverRow(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, int count, int bytesPerPixel,
+                  std::uint32_t key);
 // count pixels of a 16-bit surface, or count pixels' bytes of a 24-bit one,
 // changed channel by channel.
 void ToneRow(std::uint8_t* row, int count, const ToneChange& tone);

@@ -190,6 +190,20 @@ void CopyAll(Surface& dest, const Surface& src, bool useKey) {
   CopyRect(dest, 0, 0, src, Rect{0, 0, src.width, src.height}, useKey);
 }
 
+bool CopyKeyedOver(Surface& dest, const Surface& top, const Surface& under) {
+  if (!dest.Exists() || !top.Exists() || !under.Exists() || !top.hasKey) return false;
+  if (&dest == &top || &dest == &under) return false;
+  for (const Surface* s : {&top, &under})
+    if (s->width != dest.width || s->height != dest.height || s->bytesPerPixel != dest.bytesPerPixel) return false;
+  const Rect a = dest.Drawable();
+  const int bpp = dest.bytesPerPixel;
+  for (int y = a.y; y < a.y + a.h; ++y) {
+    const std::size_t at = static_cast<std::size_t>(a.x) * static_cast<std::size_t>(bpp);
+    KeyedOverRow(dest.Row(y) + at, top.Row(y) + at, under.Row(y) + at, a.w, bpp, top.key);
+  }
+  return true;
+}
+
 void SurfaceToRgb(const Surface& s, const PixelFormat& f, std::uint8_t* rgb) {
   const RgbConversion conversion = PrepareRgbConversion(f);
   for (int y = 0; y < s.height; ++y, rgb += static_cast<std::size_t>(s.width) * 3)

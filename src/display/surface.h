@@ -84,6 +84,13 @@ void CopyRectClipped(Surface& dest, int x, int y, const Surface& src, Rect srcRe
 // The same with the whole source surface.
 void CopyAll(Surface& dest, const Surface& src, bool useKey);
 
+// under copied whole onto dest and top over it with top's key, in one pass
+// (each pixel written once, under read only where top has its key): the
+// same pixels as CopyAll(dest, under, false) then CopyAll(dest, top, true).
+// All three must be the same size and format, and dest neither of the
+// others; false, drawing nothing, when they are not.
+bool CopyKeyedOver(Surface& dest, const Surface& top, const Surface& under);
+
 // The surface as rows of R, G, B bytes (for presenting and shots).
 void SurfaceToRgb(const Surface& surface, const PixelFormat& format, std::uint8_t* rgb);
 

@@ -30,8 +30,11 @@ constexpr SurfaceSpec kSpecs[kSurfaceCount] = {
 };
 
 std::vector<std::uint8_t> presentBuffer;
-// Whether presentBuffer and primary hold back as last presented.
+// Whether the frame last presented is back as it was then: back itself
+// when the window takes its format, otherwise primary and presentBuffer.
 bool presentHoldsBack = false;
+// The surface last handed to the window as it is (back, or primary).
+const Surface* lastShown = nullptr;
 
 // The format in which the window takes a whole screen of s as it is, or
 // Rgb24 when it has to be converted to R, G, B first (none the game makes).
@@ -53,6 +56,7 @@ FramePixels NativeFormat(const Surface& s) {
 // take as it is is converted to R, G, B first.
 void PresentSurface(const Surface& s) {
   const FramePixels format = NativeFormat(s);
+  lastShown = &s;
   if (format != FramePixels::Rgb24) {
     GetPlatform().Present(ScreenFrame{s.pixels.data(), s.pitch, format});
     return;
@@ -80,9 +84,17 @@ bool SameFormat(const Surface& a, const Surface& b) {
   return a.width == b.width && a.height == b.height && a.bytesPerPixel == b.bytesPerPixel;
 }
 
+// The window reads a frame only while it is presented and keeps its own
+// copy: back is handed over as it is.  Only a frame converted to R, G, B
+// keeps its pixels in primary, against which the next frame's changes are
+// found.
 void PresentBack() {
-  CopyAll(surfaceSet.primary, surfaceSet.back, false);
-  PresentSurface(surfaceSet.primary);
+  if (NativeFormat(surfaceSet.back) != FramePixels::Rgb24) {
+    PresentSurface(surfaceSet.back);
+  } else {
+    CopyAll(surfaceSet.primary, surfaceSet.back, false);
+    PresentSurface(surfaceSet.primary);
+  }
   presentHoldsBack = true;
 }
 
@@ -90,6 +102,7 @@ void PresentBack() {
 
 bool StartDisplay() {
   presentHoldsBack = false;
+  lastShown = nullptr;
   ForgetComposedBack();
   surfaceSet.back.Create(kScreenWidth, kScreenHeight, displayState.layout);
   surfaceSet.primary.Create(kScreenWidth, kScreenHeight, displayState.layout);
@@ -113,7 +126,10 @@ void ReleaseSurfaces() {
   if (surfaceSet.primary.Exists()) surfaceSet.primary.Release();
   surfaceSet.created = 0;
   presentHoldsBack = false;
+  lastShown = nullptr;
 }
+
+const Surface& ShownSurface() { return lastShown ? *lastShown : surfaceSet.primary; }
 
 std::uint32_t RgbToPixel(int r, int g, int b) { return RgbToPixel(displayState.pixelFormat, r, g, b); }
 
@@ -184,18 +200,18 @@ void PresentScreenParts(const ScreenRegion& region) {
   const int bpp = back.bytesPerPixel;
   const FramePixels format = NativeFormat(primary);
   if (format != FramePixels::Rgb24) {
-    // The window takes the frame as it is: the parts are copied into
-    // primary and handed over with their rectangles.
+    // The window takes back as it is, with the rectangles that changed
+    // since it was last handed over.
     std::array<ScreenRect, ScreenRegion::kMaxRects> changed;
     std::size_t n = 0;
     for (int i = 0; i < count; ++i) {
       const Rect r = Intersect(parts[static_cast<std::size_t>(i)], Rect{0, 0, back.width, back.height});
       if (IsEmpty(r)) continue;
-      CopyRect(primary, r.x, r.y, back, r, false);
       changed[n++] = ScreenRect{r.x, r.y, r.w, r.h};
     }
     if (n == 0) return;
-    GetPlatform().Present(ScreenFrame{primary.pixels.data(), primary.pitch, format},
+    lastShown = &back;
+    GetPlatform().Present(ScreenFrame{back.pixels.data(), back.pitch, format},
                           std::span<const ScreenRect>(changed.data(), n));
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The screen: `back`, on which every frame is composed, `primary`, which
-// holds what was last presented, and 25 off-screen surfaces into which
+// holds a frame presented from elsewhere (the back-screen view) or one the
+// window takes only as R, G, B, and 25 off-screen surfaces into which
 // pictures, texts and effects are drawn before the composition copies them.
 #include <array>
 #include <cstdint>
@@ -101,5 +102,8 @@ void PresentBackScreen();
 // Shows the parts of back inside region, the rest of the frame as it was
 // last shown (the whole of back when the last frame shown was not back).
 void PresentScreenParts(const ScreenRegion& region);
+// The surface last handed to the window (back, or primary): between
+// compositions, its pixels are the frame shown.
+const Surface& ShownSurface();
 
 }  // namespace kb

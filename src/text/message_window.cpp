@@ -63,12 +63,23 @@ bool LineHas(std::string_view word) { return SjisContains(CurrentLine(), word); 
 
 }  // namespace
 
+namespace {
+// The part of dialogueFrame that may hold anything but its key (white):
+// the box the frame was drawn around, or the whole surface while it holds
+// a frame picture or nothing drawn yet.  The composition copies only this
+// part, which is what a copy of the whole surface with its key draws.
+Rect frameArea{0, 0, kScreenWidth, kScreenHeight};
+}  // namespace
+
 void DrawDialogueFrame() {
   Surface& frame = SurfaceOf(SurfaceId::dialogueFrame);
   const DialogueBox& box = dialogueBox;
   FillWhite(frame);
   FillRect(frame, box.x, box.y, box.w, box.h, 100, 100, 255);
   FillRect(frame, box.x + 2, box.y + 2, box.w - 4, box.h - 4, 255, 255, 255);
+  frameArea = frame.hasKey && frame.key == RgbToPixel(255, 255, 255)
+                  ? Intersect(Rect{box.x, box.y, box.w, box.h}, Rect{0, 0, frame.width, frame.height})
+                  : Rect{0, 0, frame.width, frame.height};
 }
 
 void ResetMessageWindow() {
@@ -146,6 +157,7 @@ void HandleDialogueFrame() {
     return;
   }
   const std::string_view name = NextLine();
+  frameArea = Rect{0, 0, kScreenWidth, kScreenHeight};
   if (!LoadPicture(SurfaceOf(SurfaceId::dialogueFrame), name, kScreenWidth, kScreenHeight)) {
     ReportError("＃セリフ枠のファイル名が違います"_sj, name);
     // A failed load leaves the surface filled with the MaskColour: the
@@ -226,7 +238,11 @@ void DrawDialogueBox(Surface& back) {
     }
   }
   CopyRect(back, box.x, box.y, SurfaceOf(SurfaceId::dialogueText), Rect{0, 0, box.w, box.h}, true);
-  CopyAll(back, SurfaceOf(SurfaceId::dialogueFrame), true);
+  const Surface& frame = SurfaceOf(SurfaceId::dialogueFrame);
+  if (frame.hasKey && frame.key == RgbToPixel(255, 255, 255))
+    CopyRectClipped(back, frameArea.x, frameArea.y, frame, frameArea, true);
+  else
+    CopyAll(back, frame, true);
 }
 
 }  // namespace kb

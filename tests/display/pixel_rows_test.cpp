@@ -1,7 +1,7 @@
 // The row routines against plain per-pixel arithmetic, on random surfaces
 // of each pixel format, in both the portable and the SIMD form: keyed and
-// plain copies, fills, Darken and Lighten at every level, and the
-// conversion to R, G, B bytes.
+// plain copies, a keyed layer over a plain one, fills, Darken and Lighten
+// at every level, and the conversion to R, G, B bytes.
 #include "display/pixel_rows.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +125,26 @@ TEST_P(PixelRowsTest, CopiesAndFillsMatchPlainArithmetic) {
         for (int col = f.x; col < f.x + f.w; ++col) expected.SetPixel(col, row, value);
       FillPixels(dst, f.x, f.y, f.w, f.h, value);
       ExpectSamePixels(dst, expected, std::string(format.name) + " fill");
+    }
+  }
+}
+
+// One pass of a keyed layer over a plain one gives what the two copies
+// give, inside the clip only.
+TEST_P(PixelRowsTest, KeyedCopyOverAPictureMatchesTheTwoCopies) {
+  for (const Format& format : kFormats) {
+    for (int round = 0; round < 20; ++round) {
+      std::uint32_t key = 0, unused = 0;
+      const Surface top = Random(format.layout, 71, 13, key);
+      const Surface under = Random(format.layout, 71, 13, unused);
+      Surface dest = Random(format.layout, 71, 13, unused);
+      dest.clipped = round % 4 != 0;
+      dest.clip = RandomRect(dest);
+      Surface expected = dest;
+      CopyAll(expected, under, false);
+      CopyAll(expected, top, true);
+      ASSERT_TRUE(CopyKeyedOver(dest, top, under));
+      ExpectSamePixels(dest, expected, std::string(format.name) + " keyed copy over");
     }
   }
 }
