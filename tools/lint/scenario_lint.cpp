@@ -142,21 +142,26 @@ std::vector<unsigned> Characters(std::string_view text) {
 // the walk's working row, kept by the caller from one keyword to the next.
 void PrefixEditDistances(const std::vector<unsigned>& a, std::size_t aLength, const std::vector<unsigned>& b,
                          std::size_t limit, std::vector<std::size_t>& row, std::vector<std::size_t>& out) {
-  row.resize(b.size() + 1);
+  const std::size_t n = b.size();
+  row.resize(n + 1);
   out.assign(aLength + 1, limit + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  out[0] = b.size();
+  std::size_t* r = row.data();
+  const unsigned* bc = b.data();
+  for (std::size_t j = 0; j <= n; ++j) r[j] = j;
+  out[0] = n;
   for (std::size_t i = 1; i <= aLength; ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    std::size_t rowLeast = row[0];
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+    const unsigned ai = a[i - 1];
+    std::size_t diagonal = r[0];
+    r[0] = i;
+    std::size_t rowLeast = i;
+    for (std::size_t j = 1; j <= n; ++j) {
+      const std::size_t above = r[j];
+      const std::size_t cell = std::min({above + 1, r[j - 1] + 1, diagonal + (ai == bc[j - 1] ? 0 : 1)});
+      r[j] = cell;
       diagonal = above;
-      rowLeast = std::min(rowLeast, row[j]);
+      if (cell < rowLeast) rowLeast = cell;
     }
-    out[i] = row[b.size()];
+    out[i] = r[n];
     if (rowLeast > limit) return;
   }
 }
@@ -185,7 +190,10 @@ std::string Hint(std::string_view line) {
     const std::size_t longest = std::min(chars.size(), k.size() + 2);
     const std::size_t shortest = k.size() > 2 ? k.size() - 2 : 1;
     if (shortest > longest) continue;
-    PrefixEditDistances(chars, longest, k, allowed, row, distances);
+    // Only a keyword nearer than the best so far can take its place.
+    if (!best.empty() && bestDistance == 0) break;
+    const std::size_t limit = best.empty() ? allowed : std::min(allowed, bestDistance - 1);
+    PrefixEditDistances(chars, longest, k, limit, row, distances);
     for (std::size_t length = shortest; length <= longest; ++length) {
       const std::size_t d = distances[length];
       if (d <= allowed && (best.empty() || d < bestDistance)) {
