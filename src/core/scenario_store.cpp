@@ -1,5 +1,6 @@
 #include "core/scenario_store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +38,7 @@ void SetLine(int i, std::string_view text) {
   std::size_t n = SjisCutLength(text, kLineBufferBytes - 1);
   std::memmove(line.data(), text.data(), n);
   line[n] = '\0';
+  scenarioStore.filledLines = std::max(scenarioStore.filledLines, i + 1);
 }
 
 namespace {
@@ -75,7 +77,9 @@ void ReportTextProblem(std::string_view fileName, const Utf8Problem& problem) {
 }
 
 ScenarioLimit FillStore(std::string_view stored) {
-  for (LineBuffer& line : scenarioStore.lines) line[0] = '\0';
+  const int filled = std::clamp(scenarioStore.filledLines, 0, kStoreLines);
+  for (int i = 0; i < filled; ++i) scenarioStore.lines[static_cast<std::size_t>(i)][0] = '\0';
+  scenarioStore.filledLines = 0;
   // Text mode works on the bytes as stored, before unscrambling.
   const std::string text = TextModeBytes(stored);
   int j = 0, c = 0;
@@ -91,12 +95,14 @@ ScenarioLimit FillStore(std::string_view stored) {
       c = 0;
       if (j >= kMaxLineFeeds + 1) {
         scenarioStore.lineCount = j;
+        scenarioStore.filledLines = j + 1;
         return ScenarioLimit::TooManyLines;
       }
     } else if (++c >= kMaxLineBytes + 1) {
       // The overlong line stays cut after its first 94 bytes.
       line[static_cast<std::size_t>(kMaxLineBytes)] = '\0';
       scenarioStore.lineCount = j;
+      scenarioStore.filledLines = j + 1;
       return ScenarioLimit::LineTooLong;
     }
   }
@@ -104,6 +110,7 @@ ScenarioLimit FillStore(std::string_view stored) {
   scenarioStore.lines[static_cast<std::size_t>(j + 1)][0] = '\0';
   scenarioStore.lines[static_cast<std::size_t>(j + 2)][0] = '\0';
   scenarioStore.lineCount = j + 3;
+  scenarioStore.filledLines = j + 3;
   NormalizeNumberLabels();
   return ScenarioLimit::None;
 }

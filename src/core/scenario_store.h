@@ -25,6 +25,9 @@ struct ScenarioStore {
   // page names the file, line and character, the store keeps the lines it
   // held, and callers leave the page as it is.
   int refusedText = 0;
+  // Every line from this index on is empty: a load clears the lines below
+  // it only, not the whole store.
+  int filledLines = 0;
 };
 
 extern ScenarioStore scenarioStore;

@@ -368,6 +368,7 @@ std::string MediaDeviceFile(std::string_view alias) {
 
 void CloseAllMediaDevices() {
   for (Device& d : devices) {
+    if (!d.open) continue;  // a closed slot was emptied when it closed
     Silence(d);
     d = Device{};
   }

@@ -1,5 +1,7 @@
 #include "shell/command_table.h"
 
+#include <cstring>
+
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/error_reporter.h"
@@ -171,8 +173,12 @@ bool MatchesRow(const CommandEntry& entry, std::string_view line) {
     return StartsWith(line, sharp) && line.size() > sharp.size() && line[sharp.size()] >= '0' &&
            line[sharp.size()] <= '9';
   }
+  // Every line is matched against the rows in turn: the bytes are
+  // compared directly, as most rows differ from the line at once.
   for (std::string_view keyword : entry.keywords)
-    if (!keyword.empty() && StartsWith(line, keyword)) return true;
+    if (!keyword.empty() && line.size() >= keyword.size() &&
+        std::memcmp(line.data(), keyword.data(), keyword.size()) == 0)
+      return true;
   return false;
 }
 

@@ -135,25 +135,35 @@ std::vector<unsigned> Characters(std::string_view text) {
   return out;
 }
 
-// The edit distance from each of a's first 0 .. aLength characters to b:
-// one table walk gives them all.
-std::vector<std::size_t> PrefixEditDistances(const std::vector<unsigned>& a, std::size_t aLength,
-                                             const std::vector<unsigned>& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  std::vector<std::size_t> out(aLength + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  out[0] = b.size();
+// The edit distance from each of a's first 0 .. aLength characters to b,
+// into `out`: one table walk gives them all.  Distances above `limit` are
+// of no interest: once every cell of a row is above it, so is every later
+// prefix, and the walk stops there with limit + 1 for the rest.  `row` is
+// the walk's working row, kept by the caller from one keyword to the next.
+void PrefixEditDistances(const std::vector<unsigned>& a, std::size_t aLength, const std::vector<unsigned>& b,
+                         std::size_t limit, std::vector<std::size_t>& row, std::vector<std::size_t>& out) {
+  const std::size_t n = b.size();
+  row.resize(n + 1);
+  out.assign(aLength + 1, limit + 1);
+  std::size_t* r = row.data();
+  const unsigned* bc = b.data();
+  for (std::size_t j = 0; j <= n; ++j) r[j] = j;
+  out[0] = n;
   for (std::size_t i = 1; i <= aLength; ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+    const unsigned ai = a[i - 1];
+    std::size_t diagonal = r[0];
+    r[0] = i;
+    std::size_t rowLeast = i;
+    for (std::size_t j = 1; j <= n; ++j) {
+      const std::size_t above = r[j];
+      const std::size_t cell = std::min({above + 1, r[j - 1] + 1, diagonal + (ai == bc[j - 1] ? 0 : 1)});
+      r[j] = cell;
       diagonal = above;
+      if (cell < rowLeast) rowLeast = cell;
     }
-    out[i] = row[b.size()];
+    out[i] = r[n];
+    if (rowLeast > limit) return;
   }
-  return out;
 }
 
 // What an unknown line most likely meant, for its finding (CP932): the
@@ -172,13 +182,18 @@ std::string Hint(std::string_view line) {
   const std::vector<unsigned> chars = Characters(line.substr(0, 64));
   std::string_view best;
   std::size_t bestDistance = 0;
+  std::vector<std::size_t> row;
+  std::vector<std::size_t> distances;
   for (const auto& [keyword, k] : keywords) {
     const std::size_t allowed = (k.size() - 1) / 3;  // "＃" is not counted
     if (allowed == 0) continue;
     const std::size_t longest = std::min(chars.size(), k.size() + 2);
     const std::size_t shortest = k.size() > 2 ? k.size() - 2 : 1;
     if (shortest > longest) continue;
-    const std::vector<std::size_t> distances = PrefixEditDistances(chars, longest, k);
+    // Only a keyword nearer than the best so far can take its place.
+    if (!best.empty() && bestDistance == 0) break;
+    const std::size_t limit = best.empty() ? allowed : std::min(allowed, bestDistance - 1);
+    PrefixEditDistances(chars, longest, k, limit, row, distances);
     for (std::size_t length = shortest; length <= longest; ++length) {
       const std::size_t d = distances[length];
       if (d <= allowed && (best.empty() || d < bestDistance)) {
@@ -665,7 +680,17 @@ class Checker {
     if (!handler) return i;
     if (!screenReady_ || !surfaceSet.back.Exists()) {
       if (!screenReady_) RegisterGameFonts();  // the font commands name them
-      if (!surfaceSet.back.Exists()) StartDisplay();
+      if (!surfaceSet.back.Exists()) {
+        // The screen is made anew, blank, in the memory of the last
+        // game's screen.
+        if (keptSurfaces.back.Exists() && keptSurfaces.primary.Exists()) {
+          surfaceSet.back = Surface{};
+          surfaceSet.primary = Surface{};
+          surfaceSet.back.pixels = std::exchange(keptSurfaces.back.pixels, {});
+          surfaceSet.primary.pixels = std::exchange(keptSurfaces.primary.pixels, {});
+        }
+        StartDisplay();
+      }
       if (!surfaceSet.created) {
         if (keptSurfaces.created) {
           surfaceSet.surfaces = std::move(keptSurfaces.surfaces);
@@ -742,6 +767,12 @@ std::vector<LintFinding> LintGame(const std::string& hostGameFolder, std::set<st
   Checker checker;
   std::vector<LintFinding> findings = checker.Run();
   SetFoundObserver({});
+  if (surfaceSet.back.Exists() && surfaceSet.primary.Exists()) {
+    keptSurfaces.back = std::move(surfaceSet.back);
+    keptSurfaces.primary = std::move(surfaceSet.primary);
+    surfaceSet.back = Surface{};
+    surfaceSet.primary = Surface{};
+  }
   if (surfaceSet.created) {
     keptSurfaces.surfaces = std::move(surfaceSet.surfaces);
     keptSurfaces.created = 1;
