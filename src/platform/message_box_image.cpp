@@ -22,16 +22,7 @@ constexpr std::uint32_t kButtonFace = RgbTextColour(0xDC, 0xDC, 0xDC);
 constexpr std::uint32_t kFocus = RgbTextColour(0x1C, 0x5C, 0xC8);
 
 void Fill(std::vector<std::uint8_t>& rgb, int x, int y, int w, int h, std::uint32_t colour) {
-  const int x0 = std::max(0, x), y0 = std::max(0, y);
-  const int x1 = std::min(kScreenWidth, x + w), y1 = std::min(kScreenHeight, y + h);
-  for (int row = y0; row < y1; ++row) {
-    std::uint8_t* p = &rgb[(static_cast<std::size_t>(row) * kScreenWidth + static_cast<std::size_t>(x0)) * 3];
-    for (int col = x0; col < x1; ++col) {
-      *p++ = static_cast<std::uint8_t>(colour);
-      *p++ = static_cast<std::uint8_t>(colour >> 8);
-      *p++ = static_cast<std::uint8_t>(colour >> 16);
-    }
-  }
+  FillTarget(PixelTarget{rgb.data(), kScreenWidth, kScreenHeight, kScreenWidth * 3, 3}, x, y, w, h, colour);
 }
 
 void Frame(std::vector<std::uint8_t>& rgb, int x, int y, int w, int h, int thickness, std::uint32_t colour) {

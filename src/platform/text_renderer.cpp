@@ -731,4 +731,9 @@ bool RemoveFontFile(const std::string& hostPath) {
   return removed > 0;
 }
 
+void FillTarget(const PixelTarget& target, int x, int y, int w, int h, std::uint32_t value) {
+  if (!Usable(target)) return;
+  Fill(target, x, y, static_cast<long long>(x) + w, static_cast<long long>(y) + h, value);
+}
+
 }  // namespace kb

@@ -64,6 +64,10 @@ struct TextExtent {
 };
 TextExtent MeasureText(FontHandle font, std::string_view cp932);
 
+// Fills the rectangle with `value` (a pixel of the target, least
+// significant byte first), clipped to the target.
+void FillTarget(const PixelTarget& target, int x, int y, int w, int h, std::uint32_t value);
+
 // Draws text with its top-left corner at (x, y), clipped to the target.
 // The baseline lies `ascent` rows below y, the face's share of the cell.
 // Glyph pixels get `foreground`, nothing is blended; parts of a glyph

@@ -18,10 +18,7 @@ PixelTarget FrameTarget(std::uint8_t* rgb) {
 
 // A pixel value of an R, G, B frame: its bytes in order, least significant
 // first.
-std::uint32_t FramePixel(int r, int g, int b) {
-  return static_cast<std::uint32_t>(r & 0xFF) | static_cast<std::uint32_t>(g & 0xFF) << 8 |
-         static_cast<std::uint32_t>(b & 0xFF) << 16;
-}
+std::uint32_t FramePixel(int r, int g, int b) { return RgbTextColour(r & 0xFF, g & 0xFF, b & 0xFF); }
 
 // The game's fonts, made once for each face and size the history shows.
 FontHandle FontFor(const std::string& face, int size) {
@@ -74,15 +71,7 @@ void DarkenFrame(std::uint8_t* rgb) {
 }
 
 void FillFrameRect(std::uint8_t* rgb, int x, int y, int w, int h, int r, int g, int b) {
-  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-  const int x1 = std::min(x + w, kScreenWidth), y1 = std::min(y + h, kScreenHeight);
-  for (int row = y0; row < y1; ++row)
-    for (int col = x0; col < x1; ++col) {
-      std::uint8_t* p = rgb + (static_cast<std::size_t>(row) * kScreenWidth + col) * 3;
-      p[0] = static_cast<std::uint8_t>(r);
-      p[1] = static_cast<std::uint8_t>(g);
-      p[2] = static_cast<std::uint8_t>(b);
-    }
+  FillTarget(FrameTarget(rgb), x, y, w, h, FramePixel(r, g, b));
 }
 
 void DrawPlayerText(std::uint8_t* rgb, int x, int y, std::string_view cp932, int r, int g, int b) {

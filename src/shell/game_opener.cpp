@@ -50,13 +50,7 @@ struct OpenerState {
 };
 
 void FillRect(std::vector<std::uint8_t>& rgb, int x, int y, int w, int h, std::uint32_t colour) {
-  for (int row = std::max(0, y); row < std::min(kScreenHeight, y + h); ++row)
-    for (int col = std::max(0, x); col < std::min(kScreenWidth, x + w); ++col) {
-      std::uint8_t* p = &rgb[(static_cast<std::size_t>(row) * kScreenWidth + col) * 3];
-      p[0] = colour & 0xFF;
-      p[1] = (colour >> 8) & 0xFF;
-      p[2] = (colour >> 16) & 0xFF;
-    }
+  FillTarget(PixelTarget{rgb.data(), kScreenWidth, kScreenHeight, kScreenWidth * 3, 3}, x, y, w, h, colour);
 }
 
 // UTF-8 text drawn in CP932 (what CP932 cannot write draws nothing), cut
