@@ -230,35 +230,36 @@ std::vector<std::string_view> CommandKeywords() {
   return words;
 }
 
-void ExecuteLine() {
+int ExecuteLine() {
   const std::string_view line = CurrentLine();
   if (const CommandEntry* e = FindLeading(line)) {
     e->handler();
-    return;
+    return e->number;
   }
   if (line.empty()) {
     EndBlocksAtEmptyLine();
     EndDeclarationBlocks();
-    return;
+    return 0;
   }
   if (dialogueBox.blockOpen) {
     ShowDialogueLine();
-    return;
+    return kBlockLine;
   }
   if (textPage.open) {
     ShowTextPageLine();
-    return;
+    return kBlockLine;
   }
   if (DeclarationBlockOpen()) {
     DeclareLine(line);
-    return;
+    return kBlockLine;
   }
-  if (IsComment(line)) return;
+  if (IsComment(line)) return kCommentLine;
   if (const CommandEntry* e = FindRow(line)) {
     e->handler();
-    return;
+    return e->number;
   }
   CommandUnknown();
+  return kUnknownRow;
 }
 
 }  // namespace kb

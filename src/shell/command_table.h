@@ -16,8 +16,10 @@ struct CommandEntry {
 };
 
 // Runs the line at the program counter: the four leading commands, the
-// block rules, comments, then the first matching row of the table.
-void ExecuteLine();
+// block rules, comments, then the first matching row of the table.  The
+// answer is the row it ran, numbered as ClassifyLine numbers them, or
+// kBlockLine for a line taken as a block's text or name.
+int ExecuteLine();
 
 // The row a line outside any block runs (for tests and tools): the row's
 // number from 1 to 111 (6 is an assignment, 111 an error); 0 for an empty
@@ -25,6 +27,7 @@ void ExecuteLine();
 int ClassifyLine(std::string_view line);
 // Some of its answers.
 inline constexpr int kCommentLine = -5;
+inline constexpr int kBlockLine = -6;      // text of a dialogue block or text page, a declared name
 inline constexpr int kLabelRow = 4;        // "＃ラベル"
 inline constexpr int kGoRow = 5;           // "＃ＧＯ"
 inline constexpr int kAssignmentLine = 6;  // a line with "＝"

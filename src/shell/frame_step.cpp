@@ -66,16 +66,16 @@ void EndOfScenario() {
   programCounter = callStack.returnLines[depth] + 1;
 }
 
-// Whether the line under the counter changes nothing that the composition
-// draws, or marks by itself what it changes: a comment, a label, a jump
-// inside the scenario, an assignment (a variable shown marks the variable
+// Whether the row a line ran changes nothing that the composition draws,
+// or marks by itself what it changes: a comment, a label, a jump inside
+// the scenario, an assignment (a variable shown marks the variable
 // display's box), a timed wait (the click mark it hides is marked by the
 // frame step), a choice's number label and its end.  A report of any of
 // them puts up the error page, which marks the screen.  A line inside a
-// dialogue block, a text page or a declaration block is text or a name.
-bool LineLeavesScreen() {
-  if (dialogueBox.blockOpen || textPage.open || DeclarationBlockOpen()) return false;
-  switch (ClassifyLine(CurrentLine())) {
+// dialogue block, a text page or a declaration block (kBlockLine) is text
+// or a name.
+bool RowLeavesScreen(int row) {
+  switch (row) {
     case kCommentLine:
     case kLabelRow:
     case kGoRow:
@@ -92,8 +92,7 @@ void ExecuteOneLine() {
   frameState.balanceChecked = 0;
   if (playerHooks.lineRuns) playerHooks.lineRuns();
   NoteLineRun();
-  const bool leavesScreen = LineLeavesScreen();
-  ExecuteLine();
+  const bool leavesScreen = RowLeavesScreen(ExecuteLine());
   if (!frameState.holdProgramCounter) ++programCounter;
   if (programCounter >= kCounterGuard) {
     ReportError("シナリオが４５００行を超えました"_sj, "予期しないエラーです"_sj);
