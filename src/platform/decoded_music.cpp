@@ -51,6 +51,9 @@ class DecodedMusic final : public MusicVoice {
         avcodec_parameters_to_context(decoder_, format_->streams[stream_]->codecpar) < 0 ||
         avcodec_open2(decoder_, codec, nullptr) < 0)
       return false;
+    // A rate the mixer cannot play is refused before the resampler is set
+    // up: from a rate of a gigahertz it would build a filter of gigabytes.
+    if (!IsMixableRate(decoder_->sample_rate)) return false;
     if (decoder_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
       av_channel_layout_default(&decoder_->ch_layout, decoder_->ch_layout.nb_channels);
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;

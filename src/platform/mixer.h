@@ -49,6 +49,12 @@ struct SampleFormat {
   int BlockAlign() const { return channels * bitsPerSample / 8; }
 };
 
+// Whether sound at this many frames a second can be played (resampled to
+// the mixer's rate); outside it a decoder's sound is refused.
+inline bool IsMixableRate(int sampleRate) {
+  return sampleRate >= SampleFormat::kMinRate && sampleRate <= SampleFormat::kMaxRate;
+}
+
 // What a voice plays, for the player's volume of each kind: music (MIDI,
 // CD tracks, MP3 in either playback), sounds (wave sounds, the typing
 // game's sounds), a movie's sound; Other (the system beep) follows only

@@ -320,6 +320,7 @@ struct MoviePlayback {
     sound = avcodec_alloc_context3(codec);
     if (!sound || avcodec_parameters_to_context(sound, par) < 0 || avcodec_open2(sound, codec, nullptr) < 0)
       return false;
+    if (!IsMixableRate(sound->sample_rate)) return false;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     AVChannelLayout in{};
     if (sound->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || sound->ch_layout.nb_channels <= 0)
@@ -329,7 +330,7 @@ struct MoviePlayback {
     const int made = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kMixRate, &in,
                                          sound->sample_fmt, sound->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&in);
-    if (made < 0 || sound->sample_rate <= 0 || swr_init(resampler) < 0) return false;
+    if (made < 0 || swr_init(resampler) < 0) return false;
     voice = std::make_shared<MovieSound>();
     mixer = std::move(output);
     soundIndex = index;

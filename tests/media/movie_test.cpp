@@ -317,3 +317,40 @@ TEST_F(MovieDecoderTest, AnOpenIsGivenUpWhenThePlayerAsksToEndTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 16-bit stereo PCM wave file of a tenth of a second of silence at the
+// rate the header claims.
+std::string PcmWave(std::uint32_t rate) {
+  auto le = [](std::uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += char((v >> (8 * i)) & 0xff);
+    return s;
+  };
+  const std::uint32_t data = 4410 * 4;
+  return "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(2, 2) + le(rate, 4) +
+         le(rate * 4, 4) + le(4, 2) + le(16, 2) + "data" + le(data, 4) + std::string(data, '\0');
+}
+
+}  // namespace
+
+// Music whose rate the mixer cannot play is refused as a bad file: from a
+// rate of a gigahertz the resampler would have built a filter of
+// gigabytes.
+TEST_F(MovieDecoderTest, MusicAtARateNoMixerPlaysIsRefused) {
+  kb::SetGameFolder(folder.path());
+  const struct {
+    std::uint32_t rate;
+    bool plays;
+  } cases[] = {{44100, true}, {8000, true}, {999, false}, {1373809732, false}};
+  for (const auto& c : cases) {
+    folder.WriteBytes("m.wav", PcmWave(c.rate));
+    kb::MusicError error = kb::MusicError::None;
+    const bool opened = kb::OpenDecodedMusic("m.wav", error) != nullptr;
+    EXPECT_EQ(opened, c.plays) << c.rate;
+    if (!c.plays) {
+      EXPECT_EQ(error, kb::MusicError::BadFile) << c.rate;
+    }
+  }
+}
