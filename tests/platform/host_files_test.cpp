@@ -1,13 +1,16 @@
 // The program's own files outside a game (settings, seen lines, the list of
 // games): found only below a home or XDG folder that exists, and written
-// whole, with the folders below that root made and never the root itself.
+// whole, with the folders below that root made and never the root itself;
+// pictures are written whole the same way.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/image_file.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -62,6 +65,23 @@ TEST(HostFiles, WritesWholeBelowTheRootAndNeverMakesTheRoot) {
   EXPECT_FALSE(kb::WriteFileBelow(gone, gone + "/kataribedori/settings.ini", "x"));
   EXPECT_FALSE(kb::WriteFileBelow("", file, "x"));
   EXPECT_FALSE(fs::exists(gone));
+}
+
+// A picture (a screenshot, a headless shot) is written as the settings
+// are: whole under a private name, then renamed, so that a run killed
+// meanwhile never leaves half a PNG, and a link of its name is replaced,
+// never written through.
+TEST(HostFiles, PicturesAreWrittenWholeAndNeverThroughALink) {
+  kbtest::TempFolder folder;
+  folder.WriteBytes("other.png", "keep");
+  fs::create_symlink(folder.path() + "/other.png", folder.path() + "/shot.png");
+  const std::vector<std::uint8_t> rgb(4 * 3 * 3, 200);
+  ASSERT_TRUE(kb::WritePng(folder.path() + "/shot.png", rgb.data(), 4, 3));
+  EXPECT_FALSE(fs::is_symlink(folder.path() + "/shot.png"));
+  EXPECT_EQ(folder.ReadBytes("shot.png").substr(1, 3), "PNG");
+  EXPECT_EQ(folder.ReadBytes("other.png"), "keep");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
+  EXPECT_FALSE(kb::WritePng(folder.path() + "/gone/shot.png", rgb.data(), 4, 3));
 }
 
 }  // namespace
