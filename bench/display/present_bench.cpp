@@ -56,7 +56,7 @@ int Run() {
   const char* made = mkdtemp(templ);
   if (!made) return 1;
   const std::string dir = made;
-  std::system(("Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >" + dir + "/display 2>/dev/null & echo $! >" +
+  std::system(("Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset >" + dir + "/display 2>/dev/null & echo $! >" +
                dir + "/xpid")
                   .c_str());
   std::string display;

@@ -112,7 +112,7 @@ struct XServer {
 XServer StartX(const std::string& dir, const std::vector<std::string>& extra = {}) {
   XServer x;
   const std::string out = dir + "/display";
-  std::vector<std::string> args{"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+  std::vector<std::string> args{"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
   args.insert(args.end(), extra.begin(), extra.end());
   x.pid = Start(args, {}, out, "/dev/null");
   for (int i = 0; i < 100 && x.display.empty() && x.pid > 0; ++i) {

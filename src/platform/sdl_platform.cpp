@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -264,6 +265,16 @@ class SdlPlatform final : public Platform {
   bool CreateWindow(const std::string& caption, bool windowed) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+      return false;
+    }
+    // When the display cannot be reached, SDL falls back to a driver that
+    // draws into memory: the game would run on in a window nobody sees.
+    // That is a display that failed, unless SDL_VIDEODRIVER asked for it.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && !std::getenv("SDL_VIDEODRIVER") &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+      std::fprintf(stderr, "SDL video: no display could be opened (only SDL's \"%s\" driver started)\n", driver);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
     if (windowed) {

@@ -131,14 +131,18 @@ void ShowDisplayFailure() {
   GetPlatform().CloseDisplay();
 }
 
-// Opens the window and the display.  False (after the messages) refuses
-// the start.
-bool OpenWindowAndDisplay(const RunOptions& options) {
+// How opening the window and the display went: a refused start (after its
+// message) ends the run as a normal end does; a display that could not be
+// opened at all ends it as a failure.
+enum class DisplayStart { Open, Refused, Failed };
+
+// Opens the window and the display.
+DisplayStart OpenWindowAndDisplay(const RunOptions& options) {
   Platform& platform = GetPlatform();
   const bool windowed = gameConfig.windowMode != 0;
   if (!platform.OpenDisplay(windowed, gameConfig.caption.view())) {
     ShowDisplayFailure();
-    return false;
+    return DisplayStart::Failed;
   }
   shellState.windowOpen = 1;
   if (windowed) {
@@ -148,14 +152,14 @@ bool OpenWindowAndDisplay(const RunOptions& options) {
           "現在の画面は %dビットです\nこのソフトは１６ビットカラーでお楽しみください\n\n安全の為終了します。"_sj,
           {depth}));
       ReleaseDisplay();
-      return false;
+      return DisplayStart::Refused;
     }
   }
   if (gameConfig.colourDepth == 24)
     displayState.layout = kLayout888;
   else
     displayState.layout = options.pixelFormat555 ? kLayout555 : kLayout565;
-  return StartDisplay();
+  return StartDisplay() ? DisplayStart::Open : DisplayStart::Refused;
 }
 
 std::string ProgramFolder() {
@@ -287,7 +291,8 @@ int RunProgram(const RunOptions& options) {
   RegisterGameFonts();
 
   // 11. The window and the display.
-  if (!OpenWindowAndDisplay(options)) return 0;
+  if (const DisplayStart display = OpenWindowAndDisplay(options); display != DisplayStart::Open)
+    return display == DisplayStart::Failed ? kDisplayLostExitCode : 0;
 
   // 12. Font faces.
   gameConfig.textFace.Set("ＭＳ Ｐゴシック"_sj);

@@ -3,6 +3,7 @@
 // headless run presents is found in it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -179,7 +180,12 @@ class WindowedGame {
     }
     return false;
   }
-  std::string Log() const { return ReadFile(work_ + "/log"); }
+  // The game's standard error and the end of its trace, for a failure's
+  // message.
+  std::string Log() const {
+    const std::string trace = ReadFile(trace_);
+    return ReadFile(work_ + "/log") + "\ntrace (end):\n" + trace.substr(trace.size() > 3000 ? trace.size() - 3000 : 0);
+  }
 
  private:
   static std::string Output(const std::string& cmd) {
@@ -332,6 +338,28 @@ TEST(Window, FullScreenToggleAndScreenshot) {
   EXPECT_EQ(run.Events("fullscreen")[1].Number("on"), 0);
   // Neither key answered the click wait: the mistake after it never ran.
   EXPECT_TRUE(run.Events("error").empty());
+}
+
+// A display that cannot be reached ends the run as a failure, after the
+// display's message (on standard error, where no box can be shown): the
+// game never runs on in a window nobody sees, as it did when SDL fell back
+// to drawing into memory.
+TEST(Window, ADisplayThatCannotBeReachedEndsTheRun) {
+  kbtest::TempFolder game;
+  kbtest::WritePackedGame(game, "＃クリック待ち\n");
+  kbtest::TempFolder work("kbwin");
+  const std::string run = "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:9999 SDL_AUDIODRIVER=dummy "
+                          "XDG_CONFIG_HOME=" + work.path() + " XDG_DATA_HOME=" + work.path() + " timeout 60 " +
+                          kbtest::GameExecutable() + " --trace " + work.path() + "/trace.jsonl " + game.path() +
+                          " >" + work.path() + "/log 2>&1";
+  const int status = std::system(run.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << ReadFile(work.path() + "/log");
+  EXPECT_NE(ReadFile(work.path() + "/log").find("no display could be opened"), std::string::npos);
+  const auto trace = kbtest::ParseTrace(ReadFile(work.path() + "/trace.jsonl"));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back().ev, "exit");
+  EXPECT_EQ(trace.back().Number("code"), 1);
 }
 
 // Keys typed on the X keyboard reach the typing game by their place: "-",
