@@ -92,8 +92,9 @@ const char* UsageText() {
          "trace: JSON Lines with \"t\" (virtual ms) and \"ev\": messagebox, error, present, beep,\n"
          "file, sweeper, reload, restart, overlay, line, startat, exit ...\n"
          "\n"
-         "exit codes: 0 normal end, 2 bad script or command line, 3 a runaway scenario\n"
-         "(1,000,000 lines without a wait)\n"
+         "exit codes: 0 normal end, 1 a window's display could not be opened or went away,\n"
+         "2 bad script or command line, 3 a runaway scenario (1,000,000 lines without a wait),\n"
+         "4 a frame changed without a mark under --compose-check\n"
          "\n"
          "test options: --start-tick N, --desktop-depth N, --pixel-format 555, --read-only-game,\n"
          "  --compose-check, --wave-outputs N\n";
