@@ -8,6 +8,7 @@
 #include "core/scenario_store.h"
 #include "core/wait_state.h"
 #include "display/compose.h"
+#include "display/display_hooks.h"
 #include "display/layers.h"
 #include "display/picture_loader.h"
 #include "display/scroll.h"
@@ -119,7 +120,7 @@ void AnimationStep() {
 
 int FirstFrameStep(int random, int sound, int keep) {
   if (random) return CrtRandom() % kRandomLeaveOdds == 0 ? 1 : 0;
-  if (sound) return OneShotWavePlaying() ? 1 : 0;
+  if (sound) return displayHooks.oneShotWavePlaying && displayHooks.oneShotWavePlaying() ? 1 : 0;
   return keep;
 }
 

@@ -76,8 +76,5 @@ void HandleForegroundAnimationOn();       // "＃前景アニメオン"
 void HandleForegroundAnimationOff();      // "＃前景アニメオフ"
 void HandleAnimationSpeed();              // "＃アニメスピード"
 
-// Whether a one-shot wave sound ("＃音") is playing.  The sound code
-// defines it.
-bool OneShotWavePlaying();
 
 }  // namespace kb

@@ -6,11 +6,14 @@
 
 #include "core/wait_state.h"
 #include "display/blend.h"
+#include "display/display_hooks.h"
 #include "display/picture_loader.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
 
 namespace kb {
+
+DisplayHooks displayHooks;
 namespace {
 
 // Animation frames 1 to 3 of the figure live in the back-screen surfaces.
@@ -99,10 +102,10 @@ void ComposeSteps(Surface& back) {
   if (s.hoverPictureShown) CopyAll(back, SurfaceOf(SurfaceId::workB), true);               // 5
   DrawLayerGroup(back, DrawTopmostLayer, s.topmostTranslucent, s.topmostPercent);      // 6
   DrawTransition(back);                                                                // 7
-  DrawDialogueBox(back);                                                               // 8
-  DrawVariableDisplay(back);                                                           // 9
-  ComposeTextChoice(back, s.translucencySwitch);                                       // 10
-  DrawTyping(back);                                                                    // 11
+  if (displayHooks.drawDialogueBox) displayHooks.drawDialogueBox(back);                // 8
+  if (displayHooks.drawVariableDisplay) displayHooks.drawVariableDisplay(back);        // 9
+  if (displayHooks.composeTextChoice) displayHooks.composeTextChoice(back, s.translucencySwitch);  // 10
+  if (displayHooks.drawTyping) displayHooks.drawTyping(back);                          // 11
   DrawClickMark(back);                                                                 // 12
   DrawFade(back);                                                                      // 13
   DrawPseudoCursor(back);                                                              // 14
@@ -158,7 +161,7 @@ void ForgetComposedBack() { backIsComposed = false; }
 
 void RefreshScreen() {
   // A rebuilt variable display marks what its new size covers.
-  if (!waitState.halted) UpdateVariableDisplay();
+  if (!waitState.halted && displayHooks.updateVariableDisplay) displayHooks.updateVariableDisplay();
   const ScreenRegion region = screenMarks.changed;
   screenMarks.changed.Clear();
   if (!region.Empty()) {
@@ -206,7 +209,7 @@ void DrawTopmostLayer(Surface& target) {
   if (!layerState.topmostShown || frameState.textPageHidden) return;
   // The darkening always falls on back, also when the group is drawn into
   // a work surface.
-  if (TextPageDarkensScreen() && layerState.translucencySwitch == 1)
+  if (displayHooks.textPageDarkensScreen && displayHooks.textPageDarkensScreen() && layerState.translucencySwitch == 1)
     Darken(surfaceSet.back, 0, 0, kScreenWidth, kScreenHeight, 3);
   CopyAll(target, SurfaceOf(SurfaceId::topmost), true);
 }
@@ -222,7 +225,7 @@ void ComposeBack(const ScreenRegion& region) {
   if (!back.Exists()) return;
   // The variable display's text is rebuilt before anything is drawn: a
   // reference it cannot expand puts up the error page, which then stays.
-  UpdateVariableDisplay();
+  if (displayHooks.updateVariableDisplay) displayHooks.updateVariableDisplay();
   if (waitState.halted || screenMarks.composeOff) return;
   const ScreenRegion drawn = RegionToCompose(region);
   backIsComposed = false;
@@ -235,7 +238,7 @@ void ComposeBack(const ScreenRegion& region) {
     back.clipped = false;
     if (waitState.halted) return;
   }
-  DrawTextInputBox(back);  // the input box, a window of its own over the game
+  if (displayHooks.drawTextInputBox) displayHooks.drawTextInputBox(back);  // the input box, a window of its own over the game
   backIsComposed = true;
 }
 

@@ -99,11 +99,8 @@ void DrawForegroundLayer(Surface& target);  // the foreground (or its animation 
 void DrawTopmostLayer(Surface& target);     // the topmost layer, unless the text page is hidden
 
 // Steps drawn from the state of other parts of the game.  Each is defined
-// by the code that owns that state.
-// Before step 1: the variable display's box rebuilt from the variables
-// when a change marked it (text/variable_display.h); a reference it cannot
-// expand puts up the error page.
-void UpdateVariableDisplay();
+// by the code that owns that state; those of the floors above the display
+// are reached through displayHooks (display/display_hooks.h).
 void DrawPartialPictures(Surface& back);   // step 2: "＃部分絵１", "＃部分絵２"
 void DrawPartialFigures(Surface& target);  // end of the figure group: "＃部分人物１", "＃部分人物２"
 // A scrolling layer redraws its surface from its scroll bitmap before it
@@ -113,23 +110,8 @@ void RedrawScrolledLayer(LayerId layer);
 // percentage, its MaskColour pixels left out.
 void BlendSurface(Surface& dest, const Surface& src, int percentage);
 void DrawTransition(Surface& back);        // step 7: the old screen mixed with the next one
-void DrawDialogueBox(Surface& back);       // step 8: backing, text, frame
-void DrawVariableDisplay(Surface& back);   // step 9
-// Step 10: the open text choice (script/choices.h): darkened backing,
-// frame, highlight bar, answers; inside the dialogue box, the box's frame
-// over them.  translucency is the composition's translucency switch (0
-// draws the backing black).  Stores the window size, limited to the
-// screen, back into choiceWindow.
-void ComposeTextChoice(Surface& back, int translucency);
-void DrawTyping(Surface& back);            // step 11: the typing game's window
 void DrawClickMark(Surface& back);         // step 12
 void DrawFade(Surface& back);              // step 13: Darken of the whole screen at the fade level
 void DrawPseudoCursor(Surface& back);      // step 14
-// Over the last step: the open text input box (text/text_input.h), a
-// window of its own over the game.
-void DrawTextInputBox(Surface& back);
-// The screen text's darkening: the whole screen darkened under the
-// topmost layer ("＃文章半透明オン").
-bool TextPageDarkensScreen();
 
 }  // namespace kb

@@ -10,6 +10,7 @@
 #include "core/scenario_store.h"
 #include "display/animation.h"
 #include "display/compose.h"
+#include "display/display_hooks.h"
 #include "display/picture_loader.h"
 #include "display/surface_set.h"
 #include "platform/platform.h"
@@ -124,7 +125,7 @@ void HandleForeground() {
 }
 
 void HandleTopmost() {
-  ReleaseTopmostFromTextPage();
+  if (displayHooks.releaseTopmostFromTextPage) displayHooks.releaseTopmostFromTextPage();
   layerState.topmostShown = 1;
   LoadLayerPicture(SurfaceOf(SurfaceId::topmost), "＃最前景"_sj);
 }

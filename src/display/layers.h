@@ -61,11 +61,7 @@ void HandleTopmostOff();          // "＃最前景オフ"
 void HandleTranslucencySwitch();  // "＃半透明", "＃半透明オフ"
 void HandleMaskColour();          // "＃マスクＲＧＢ"
 
-// What the layer commands ask of the scrolls and the text
-// page.  Each is defined by the code that owns that state.
+// What the layer commands ask of the scrolls; defined by the scrolls.
 void StopLayerScroll(LayerId layer);
-// "＃最前景" takes the topmost layer back from the screen text: the text
-// page no longer uses it and its darkening is switched off.
-void ReleaseTopmostFromTextPage();
 
 }  // namespace kb

@@ -11,6 +11,7 @@
 #include "display/animation.h"
 #include "display/blend.h"
 #include "display/compose.h"
+#include "display/display_hooks.h"
 #include "display/layers.h"
 #include "display/picture_loader.h"
 #include "display/pixel_mix.h"
@@ -291,7 +292,7 @@ void CommitOverlap() {
         break;
       case LayerId::topmost:
         layerState.topmostShown = 1;
-        ReleaseTopmostFromTextPage();
+        if (displayHooks.releaseTopmostFromTextPage) displayHooks.releaseTopmostFromTextPage();
         break;
     }
   }

@@ -96,7 +96,11 @@ void BackScreenChoiceHover(int x, int y);
 void ChoiceKeyLeft();
 void ChoiceKeyRight();
 
-// The open text choice is drawn by ComposeTextChoice, a step of the
-// composition (display/compose.h).
+// Step 10 of the composition (through display/display_hooks.h): the open
+// text choice's darkened backing, frame, highlight bar and answers; inside
+// the dialogue box, the box's frame over them.  translucency is the
+// composition's translucency switch (0 draws the backing black).  Stores
+// the window size, limited to the screen, back into choiceWindow.
+void ComposeTextChoice(Surface& back, int translucency);
 
 }  // namespace kb

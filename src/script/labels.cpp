@@ -12,9 +12,6 @@
 
 namespace kb {
 
-ScenarioCallStack callStack;
-MediaPaths mediaPaths;
-
 namespace {
 
 // The deepest call that may still be made: from level 1000 to 1001.

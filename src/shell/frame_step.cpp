@@ -28,9 +28,6 @@
 
 namespace kb {
 
-WaitState waitState;
-FrameState frameState;
-
 namespace {
 
 constexpr int kCounterGuard = 4510;

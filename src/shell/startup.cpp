@@ -15,6 +15,7 @@
 #include "core/wait_state.h"
 #include "display/animation.h"
 #include "display/compose.h"
+#include "display/display_hooks.h"
 #include "display/error_page.h"
 #include "display/layers.h"
 #include "display/scroll.h"
@@ -50,8 +51,6 @@
 #include "vars/variables.h"
 
 namespace kb {
-
-GameConfig gameConfig;
 
 namespace {
 
@@ -176,6 +175,15 @@ void ConnectFloors() {
   variableHooks.redrawDisplay = RedrawVariableDisplay;
   variableHooks.markDisplayDirty = SetVariableDisplayDirty;
   surfaceHooks.drawDialogueFrame = DrawDialogueFrame;
+  displayHooks.updateVariableDisplay = UpdateVariableDisplay;
+  displayHooks.drawDialogueBox = DrawDialogueBox;
+  displayHooks.drawVariableDisplay = DrawVariableDisplay;
+  displayHooks.composeTextChoice = ComposeTextChoice;
+  displayHooks.drawTyping = DrawTyping;
+  displayHooks.drawTextInputBox = DrawTextInputBox;
+  displayHooks.textPageDarkensScreen = TextPageDarkensScreen;
+  displayHooks.releaseTopmostFromTextPage = ReleaseTopmostFromTextPage;
+  displayHooks.oneShotWavePlaying = OneShotWavePlaying;
 }
 
 void InstallChoiceInput() {

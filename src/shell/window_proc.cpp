@@ -23,7 +23,6 @@
 
 namespace kb {
 
-PointerState pointerState;
 InputHooks inputHooks;
 PlayerHooks playerHooks;
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/fixed_text.h"
+#include "display/surface.h"
 
 namespace kb {
 
@@ -96,10 +97,13 @@ void HandleOneCharMode();           // "＃一文字", "＃１文字", "＃1文�
 // text), or shows it again.
 void ToggleTextWindowHidden();
 
-// The composition draws the box at its step (DrawDialogueBox), and the
-// screen text as the topmost layer: ShowTextPageLine shows that layer,
-// "＃文章オフ" hides it, and TextPageDarkensScreen gives its darkening
-// (display/compose.h).  "＃最前景" takes the layer back
-// (ReleaseTopmostFromTextPage, display/layers.h).
+// The composition draws the box at its step (step 8: backing, text,
+// frame), and the screen text as the topmost layer: ShowTextPageLine shows
+// that layer, "＃文章オフ" hides it, and TextPageDarkensScreen gives its
+// darkening.  "＃最前景" takes the layer back (ReleaseTopmostFromTextPage).
+// The display reaches these through its hooks (display/display_hooks.h).
+void DrawDialogueBox(Surface& back);
+bool TextPageDarkensScreen();
+void ReleaseTopmostFromTextPage();
 
 }  // namespace kb

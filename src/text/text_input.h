@@ -27,7 +27,8 @@ void HandleTextInput();  // "＃文字入力"
 // when the box took it (typed text and every key; Enter confirms).
 bool OfferToTextInputBox(const InputEvent& event);
 
-// DrawTextInputBox, which draws the open box over the composed screen,
-// is a step of the composition (display/compose.h).
+// Draws the open box over the composed screen, a step of the composition
+// (through display/display_hooks.h).
+void DrawTextInputBox(Surface& back);
 
 }  // namespace kb

@@ -55,8 +55,12 @@ void RedrawVariableDisplay();
 // Asks the next composition to rebuild the box's text first (assignments,
 // string assignment and text input).
 void SetVariableDisplayDirty();
-// UpdateVariableDisplay, run by the composition before it draws anything,
-// is declared with its steps (display/compose.h).
+// Run by the composition (through display/display_hooks.h): before it
+// draws anything, the box rebuilt from the variables when a change marked
+// it (a reference it cannot expand puts up the error page); at step 9, the
+// box drawn.
+void UpdateVariableDisplay();
+void DrawVariableDisplay(Surface& back);
 // The box's rectangle on the screen as last built.
 Rect VariableDisplayArea();
 
