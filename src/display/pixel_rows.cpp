@@ -1,5 +1,6 @@
 #include "display/pixel_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -159,13 +160,31 @@ __attribute__((target("avx512f,avx512bw"))) int KeyedCopyRow16Avx512(std::uint8_
   return i;
 }
 
+// Up to 32 pixels of top over under through a mask of the pixels taken,
+// under read only where top has its key there.
+__attribute__((target("avx512f,avx512bw"))) inline void KeyedOverMasked(std::uint8_t* dst, const std::uint8_t* top,
+                                                                       const std::uint8_t* under, __mmask32 taken,
+                                                                       __m512i key) {
+  const __m512i t = _mm512_maskz_loadu_epi16(taken, top);
+  const __mmask32 keyed = _mm512_mask_cmpeq_epi16_mask(taken, t, key);
+  _mm512_mask_storeu_epi16(dst, taken, keyed ? _mm512_mask_loadu_epi16(t, keyed, under) : t);
+}
+
 // A row of top over a row of under: 32 pixels at a time, under read only
-// where top has its key.
+// where top has its key.  A head up to the next 64-byte boundary of dst
+// comes first, so that the stores of the loop (and the reads, where the
+// three rows lie alike, as rows of surfaces of one size do) never cross
+// two cache lines; the rest of the row through a mask.
 __attribute__((target("avx512f,avx512bw"))) int KeyedOverRow16Avx512(std::uint8_t* dst, const std::uint8_t* top,
                                                                      const std::uint8_t* under, int count,
                                                                      std::uint16_t key) {
   const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
   int i = 0;
+  const auto misaligned = static_cast<int>(reinterpret_cast<std::uintptr_t>(dst) & 63);
+  if (misaligned != 0 && misaligned % 2 == 0) {
+    i = std::min((64 - misaligned) / 2, count);
+    KeyedOverMasked(dst, top, under, (__mmask32{1} << i) - 1, k);
+  }
   for (; i + 32 <= count; i += 32) {
     const __m512i t = _mm512_loadu_si512(top + 2 * i);
     const __mmask32 shown = _mm512_cmpneq_epi16_mask(t, k);
@@ -173,6 +192,10 @@ __attribute__((target("avx512f,avx512bw"))) int KeyedOverRow16Avx512(std::uint8_
       _mm512_storeu_si512(dst + 2 * i, t);
     else
       _mm512_storeu_si512(dst + 2 * i, _mm512_mask_blend_epi16(shown, _mm512_loadu_si512(under + 2 * i), t));
+  }
+  if (i < count) {
+    KeyedOverMasked(dst + 2 * i, top + 2 * i, under + 2 * i, (__mmask32{1} << (count - i)) - 1, k);
+    i = count;
   }
   return i;
 }
@@ -276,6 +299,42 @@ __attribute__((target("avx2"))) int ToneRow16Avx2(std::uint8_t* row, int count, 
     out = _mm256_add_epi16(out, _mm256_and_si256(p1, half));
     out = _mm256_sub_epi16(out, _mm256_and_si256(p2, less));
     _mm256_storeu_si256(at, _mm256_add_epi16(out, add));
+  }
+  return i;
+}
+
+struct ToneWords512 {
+  __m512i kept, quarter, half, less, add;
+};
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Toned512(__m512i p, const ToneWords512& w) {
+  const __m512i p2 = _mm512_srli_epi16(p, 2), p1 = _mm512_srli_epi16(p, 1);
+  __m512i out = _mm512_add_epi16(_mm512_and_si512(p, w.kept), _mm512_and_si512(p2, w.quarter));
+  out = _mm512_add_epi16(out, _mm512_and_si512(p1, w.half));
+  out = _mm512_sub_epi16(out, _mm512_and_si512(p2, w.less));
+  return _mm512_add_epi16(out, w.add);
+}
+
+// Thirty-two pixels at a time where the processor has AVX-512, the rest
+// of the row through a mask of the pixels that remain.
+__attribute__((target("avx512f,avx512bw"))) int ToneRow16Avx512(std::uint8_t* row, int count, const ToneWords& w) {
+  const ToneWords512 v{_mm512_set1_epi16(static_cast<short>(w.kept)), _mm512_set1_epi16(static_cast<short>(w.quarter)),
+                       _mm512_set1_epi16(static_cast<short>(w.half)), _mm512_set1_epi16(static_cast<short>(w.less)),
+                       _mm512_set1_epi16(static_cast<short>(w.add))};
+  int i = 0;
+  // A head up to the next 64-byte boundary, so that no run of the loop
+  // reads or writes across two cache lines.
+  const auto misaligned = static_cast<int>(reinterpret_cast<std::uintptr_t>(row) & 63);
+  if (misaligned % 2 == 0 && misaligned != 0) {
+    const int head = std::min((64 - misaligned) / 2, count);
+    const __mmask32 m = (__mmask32{1} << head) - 1;
+    _mm512_mask_storeu_epi16(row, m, Toned512(_mm512_maskz_loadu_epi16(m, row), v));
+    i = head;
+  }
+  for (; i + 32 <= count; i += 32) _mm512_storeu_si512(row + 2 * i, Toned512(_mm512_loadu_si512(row + 2 * i), v));
+  if (i < count) {
+    const __mmask32 rest = (__mmask32{1} << (count - i)) - 1;
+    _mm512_mask_storeu_epi16(row + 2 * i, rest, Toned512(_mm512_maskz_loadu_epi16(rest, row + 2 * i), v));
+    i = count;
   }
   return i;
 }
@@ -519,8 +578,21 @@ void ToneRow(std::uint8_t* row, int count, const ToneChange& tone) {
   }
 #if KB_PIXEL_SIMD
   if (UseSimd()) {
-    const ToneWords words = PrepareToneWords(tone);
-    if (HaveAvx2()) done = ToneRow16Avx2(row, count, words);
+    // A darkened rectangle calls once a row with the same change.
+    thread_local ToneChange lastTone{};
+    thread_local ToneWords lastWords = PrepareToneWords(lastTone);
+    const PixelFormat& f = tone.format;
+    const PixelFormat& l = lastTone.format;
+    if (f.rMask != l.rMask || f.gMask != l.gMask || f.bMask != l.bMask || tone.level != lastTone.level ||
+        tone.toWhite != lastTone.toWhite) {
+      lastTone = tone;
+      lastWords = PrepareToneWords(tone);
+    }
+    const ToneWords& words = lastWords;
+    if (HaveAvx512())
+      done = ToneRow16Avx512(row, count, words);
+    else if (HaveAvx2())
+      done = ToneRow16Avx2(row, count, words);
     done += ToneRow16Simd(row + 2 * done, count - done, words);
   }
 #endif

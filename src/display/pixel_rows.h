@@ -6,9 +6,9 @@
 //
 // Each routine exists twice: a portable loop, and a SIMD form that works on
 // 8 pixels at once with the SSE2 instructions every x86-64 processor has
-// (keyed copies and the conversion to R, G, B take 16 with AVX2, and the
-// conversion shuffles bytes with SSSE3, where the processor has them; it is
-// asked at run time).
+// (keyed copies and the conversion to R, G, B take 16 with AVX2, keyed
+// copies and tone changes 32 with AVX-512, and the conversion shuffles
+// bytes with SSSE3, where the processor has them; it is asked at run time).
 // Both forms give the same bytes as the plain per-pixel arithmetic; a test
 // compares each with it on random surfaces of every pixel format.
 #include <cstdint>
