@@ -36,6 +36,28 @@ void Tone(Surface& s, int x, int y, int w, int h, int level, bool toWhite) {
 
 }  // namespace
 
+void ToneUnderKeyedCopy(Surface& dest, int x, int y, int w, int h, int level, bool toWhite, const Surface& src) {
+  const bool fits = dest.Exists() && src.Exists() && &dest != &src && w > 0 && h > 0 && x >= 0 && y >= 0 &&
+                    x + w <= dest.width && y + h <= dest.height && w <= src.width && h <= src.height;
+  if (!fits || !src.hasKey || level < 1 || level > 3 || dest.bytesPerPixel != src.bytesPerPixel) {
+    Tone(dest, x, y, w, h, level, toWhite);
+    CopyRect(dest, x, y, src, Rect{0, 0, w, h}, true);
+    return;
+  }
+  const int bpp = dest.bytesPerPixel;
+  // Tone's pixel pairs: with an odd width the rightmost column is copied
+  // over but not toned.
+  const int tonedEnd = bpp == 2 ? x + w / 2 * 2 : x + w;
+  const Rect a = dest.Drawable();
+  const int x0 = std::max(x, a.x), y0 = std::max(y, a.y);
+  const int x1 = std::min(x + w, a.x + a.w), y1 = std::min(y + h, a.y + a.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int toned = std::max(std::min(tonedEnd, a.x + a.w) - x0, 0);
+  const ToneChange tone{displayState.pixelFormat, level, toWhite};
+  for (int row = y0; row < y1; ++row)
+    ToneUnderKeyedRow(dest.Row(row) + x0 * bpp, src.Row(row - y) + (x0 - x) * bpp, x1 - x0, toned, tone, src.key);
+}
+
 void Darken(Surface& surface, int x, int y, int w, int h, int level) { Tone(surface, x, y, w, h, level, false); }
 void Lighten(Surface& surface, int x, int y, int w, int h, int level) { Tone(surface, x, y, w, h, level, true); }
 

@@ -60,17 +60,20 @@ void Fields(const PixelFormat& f, Field out[3]) {
   out[2] = {f.bMask, f.bShift, f.bMax + 1};
 }
 
+// One 16-bit pixel toned; bits outside the three fields come out 0.
+std::uint16_t Toned16(std::uint32_t p, const Field fields[3], const ToneChange& t) {
+  std::uint32_t out = 0;
+  for (int f = 0; f < 3; ++f)
+    out |= (Toned((p & fields[f].mask) >> fields[f].shift, fields[f].range, t.level, t.toWhite) << fields[f].shift) &
+           fields[f].mask;
+  return static_cast<std::uint16_t>(out);
+}
+
 // Bits outside the three fields come out 0.
 void ToneRow16Portable(std::uint8_t* row, int count, const ToneChange& t, int from) {
   Field fields[3];
   Fields(t.format, fields);
-  for (int i = from; i < count; ++i) {
-    const std::uint32_t p = Load16(row + 2 * i);
-    std::uint32_t out = 0;
-    for (const Field& fd : fields)
-      out |= (Toned((p & fd.mask) >> fd.shift, fd.range, t.level, t.toWhite) << fd.shift) & fd.mask;
-    Store16(row + 2 * i, static_cast<std::uint16_t>(out));
-  }
+  for (int i = from; i < count; ++i) Store16(row + 2 * i, Toned16(Load16(row + 2 * i), fields, t));
 }
 
 void ToneBytesPortable(std::uint8_t* row, int bytes, const ToneChange& t, int from) {
@@ -339,6 +342,53 @@ __attribute__((target("avx512f,avx512bw"))) int ToneRow16Avx512(std::uint8_t* ro
   return i;
 }
 
+// A row toned where top has its key and top's pixel elsewhere, 32 pixels
+// at a time with AVX-512, the rest through a mask.
+__attribute__((target("avx512f,avx512bw"))) int ToneUnderKeyedRow16Avx512(std::uint8_t* row, const std::uint8_t* top,
+                                                                          int count, const ToneWords& w,
+                                                                          std::uint16_t key) {
+  const ToneWords512 v{_mm512_set1_epi16(static_cast<short>(w.kept)), _mm512_set1_epi16(static_cast<short>(w.quarter)),
+                       _mm512_set1_epi16(static_cast<short>(w.half)), _mm512_set1_epi16(static_cast<short>(w.less)),
+                       _mm512_set1_epi16(static_cast<short>(w.add))};
+  const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m512i t = _mm512_loadu_si512(top + 2 * i);
+    const __mmask32 keyed = _mm512_cmpeq_epi16_mask(t, k);
+    _mm512_storeu_si512(row + 2 * i, _mm512_mask_blend_epi16(keyed, t, Toned512(_mm512_loadu_si512(row + 2 * i), v)));
+  }
+  if (i < count) {
+    const __mmask32 rest = (__mmask32{1} << (count - i)) - 1;
+    const __m512i t = _mm512_maskz_loadu_epi16(rest, top + 2 * i);
+    const __mmask32 keyed = _mm512_mask_cmpeq_epi16_mask(rest, t, k);
+    _mm512_mask_storeu_epi16(row + 2 * i, rest,
+                             _mm512_mask_blend_epi16(keyed, t, Toned512(_mm512_maskz_loadu_epi16(rest, row + 2 * i), v)));
+    i = count;
+  }
+  return i;
+}
+
+// The same eight pixels at a time with SSE2.
+int ToneUnderKeyedRow16Simd(std::uint8_t* row, const std::uint8_t* top, int count, const ToneWords& w,
+                            std::uint16_t key) {
+  const __m128i kept = _mm_set1_epi16(static_cast<short>(w.kept)), quarter = _mm_set1_epi16(static_cast<short>(w.quarter)),
+                half = _mm_set1_epi16(static_cast<short>(w.half)), less = _mm_set1_epi16(static_cast<short>(w.less)),
+                add = _mm_set1_epi16(static_cast<short>(w.add)), k = _mm_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + 2 * i);
+    const __m128i p = _mm_loadu_si128(at);
+    const __m128i p2 = _mm_srli_epi16(p, 2), p1 = _mm_srli_epi16(p, 1);
+    __m128i out = _mm_add_epi16(_mm_and_si128(p, kept), _mm_and_si128(p2, quarter));
+    out = _mm_add_epi16(out, _mm_and_si128(p1, half));
+    out = _mm_add_epi16(_mm_sub_epi16(out, _mm_and_si128(p2, less)), add);
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 2 * i));
+    const __m128i isKey = _mm_cmpeq_epi16(t, k);
+    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(isKey, out), _mm_andnot_si128(isKey, t)));
+  }
+  return i;
+}
+
 int ToneBytesSimd(std::uint8_t* row, int bytes, const ToneChange& t) {
   const __m128i low6 = _mm_set1_epi8(0x3F), low7 = _mm_set1_epi8(0x7F);
   int i = 0;
@@ -564,6 +614,25 @@ void KeyedOverRow(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t
   }
 }
 
+#if KB_PIXEL_SIMD
+namespace {
+// The words of a tone change, prepared once for all the rows of a
+// rectangle (each row calls with the same change).
+const ToneWords& WordsOf(const ToneChange& tone) {
+  thread_local ToneChange lastTone{};
+  thread_local ToneWords lastWords = PrepareToneWords(lastTone);
+  const PixelFormat& f = tone.format;
+  const PixelFormat& l = lastTone.format;
+  if (f.rMask != l.rMask || f.gMask != l.gMask || f.bMask != l.bMask || tone.level != lastTone.level ||
+      tone.toWhite != lastTone.toWhite) {
+    lastTone = tone;
+    lastWords = PrepareToneWords(tone);
+  }
+  return lastWords;
+}
+}  // namespace
+#endif
+
 void ToneRow(std::uint8_t* row, int count, const ToneChange& tone) {
   if (count <= 0) return;
   const int bpp = tone.format.bytesPerPixel;
@@ -578,17 +647,7 @@ void ToneRow(std::uint8_t* row, int count, const ToneChange& tone) {
   }
 #if KB_PIXEL_SIMD
   if (UseSimd()) {
-    // A darkened rectangle calls once a row with the same change.
-    thread_local ToneChange lastTone{};
-    thread_local ToneWords lastWords = PrepareToneWords(lastTone);
-    const PixelFormat& f = tone.format;
-    const PixelFormat& l = lastTone.format;
-    if (f.rMask != l.rMask || f.gMask != l.gMask || f.bMask != l.bMask || tone.level != lastTone.level ||
-        tone.toWhite != lastTone.toWhite) {
-      lastTone = tone;
-      lastWords = PrepareToneWords(tone);
-    }
-    const ToneWords& words = lastWords;
+    const ToneWords& words = WordsOf(tone);
     if (HaveAvx512())
       done = ToneRow16Avx512(row, count, words);
     else if (HaveAvx2())
@@ -597,6 +656,46 @@ void ToneRow(std::uint8_t* row, int count, const ToneChange& tone) {
   }
 #endif
   ToneRow16Portable(row, count, tone, done);
+}
+
+void ToneUnderKeyedRow(std::uint8_t* row, const std::uint8_t* top, int count, int toned, const ToneChange& tone,
+                       std::uint32_t key) {
+  if (count <= 0) return;
+  toned = toned < 0 ? 0 : toned > count ? count : toned;
+  const int bpp = tone.format.bytesPerPixel;
+  if (bpp == 3) {
+    for (int i = 0; i < count; ++i) {
+      std::uint8_t* p = row + 3 * i;
+      const std::uint8_t* t = top + 3 * i;
+      if (Load24(t) != key) {
+        p[0] = t[0];
+        p[1] = t[1];
+        p[2] = t[2];
+      } else if (i < toned) {
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(Toned(p[c], 256, tone.level, tone.toWhite));
+      }
+    }
+    bytesWritten += static_cast<std::uint64_t>(count) * 3;
+    return;
+  }
+  const auto k = static_cast<std::uint16_t>(key);
+  int i = 0;
+#if KB_PIXEL_SIMD
+  if (UseSimd()) {
+    const ToneWords& words = WordsOf(tone);
+    if (HaveAvx512()) i = ToneUnderKeyedRow16Avx512(row, top, toned, words, k);
+    i += ToneUnderKeyedRow16Simd(row + 2 * i, top + 2 * i, toned - i, words, k);
+  }
+#endif
+  Field fields[3];
+  Fields(tone.format, fields);
+  for (; i < toned; ++i) {
+    const std::uint16_t t = Load16(top + 2 * i);
+    Store16(row + 2 * i, t != k ? t : Toned16(Load16(row + 2 * i), fields, tone));
+  }
+  bytesWritten += static_cast<std::uint64_t>(toned) * 2;
+  // Past the toned part, a keyed copy.
+  KeyedCopyRow(row + 2 * toned, top + 2 * toned, count - toned, 2, key);
 }
 
 RgbConversion PrepareRgbConversion(const PixelFormat& f) {

@@ -44,6 +44,12 @@ void KeyedOverRow(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t
 // count pixels of a 16-bit surface, or count pixels' bytes of a 24-bit one,
 // changed channel by channel.
 void ToneRow(std::uint8_t* row, int count, const ToneChange& tone);
+// count pixels of top copied onto row with top's key, and under top's key
+// the first `toned` of row's pixels changed as ToneRow changes them: the
+// same as ToneRow(row, toned) and then KeyedCopyRow(row, top, count), in
+// one pass (a dialogue box's backing and its text).
+void ToneUnderKeyedRow(std::uint8_t* row, const std::uint8_t* top, int count, int toned, const ToneChange& tone,
+                       std::uint32_t key);
 // A plain copy of bytes (the rows may overlap).
 void CopyRow(std::uint8_t* dst, const std::uint8_t* src, int bytes);
 

@@ -233,18 +233,17 @@ void DrawDialogueBox(Surface& back) {
   // Answers laid out inside the box take its place; the choice draws the
   // backing and the frame itself.
   if (ChoicesInDialogueBox()) return;
-  if (box.translucent) {
-    if (layerState.translucencySwitch && box.blendLevel != 0) {
-      if (box.blendWhite)
-        Lighten(back, box.x, box.y, box.w, box.h, box.blendLevel);
-      else
-        Darken(back, box.x, box.y, box.w, box.h, box.blendLevel);
-    } else {
+  const Surface& text = SurfaceOf(SurfaceId::dialogueText);
+  if (box.translucent && layerState.translucencySwitch && box.blendLevel != 0) {
+    // The backing toned and the text over it in one pass.
+    ToneUnderKeyedCopy(back, box.x, box.y, box.w, box.h, box.blendLevel, box.blendWhite != 0, text);
+  } else {
+    if (box.translucent) {
       const int c = box.blendWhite ? 255 : 0;
       FillRect(back, box.x, box.y, box.w, box.h, c, c, c);
     }
+    CopyRect(back, box.x, box.y, text, Rect{0, 0, box.w, box.h}, true);
   }
-  CopyRect(back, box.x, box.y, SurfaceOf(SurfaceId::dialogueText), Rect{0, 0, box.w, box.h}, true);
   const Surface& frame = SurfaceOf(SurfaceId::dialogueFrame);
   if (!frame.hasKey || frame.key != RgbToPixel(255, 255, 255)) {
     CopyAll(back, frame, true);
