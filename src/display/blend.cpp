@@ -31,7 +31,7 @@ void Tone(Surface& s, int x, int y, int w, int h, int level, bool toWhite) {
   x1 = std::min(x1, a.x + a.w);
   y1 = std::min(y1, a.y + a.h);
   if (x0 >= x1 || y0 >= y1) return;
-  for (int row = y0; row < y1; ++row) ToneRow(s.Row(row) + x0 * s.bytesPerPixel, x1 - x0, tone);
+  ToneRows(s.Row(y0) + x0 * s.bytesPerPixel, static_cast<std::size_t>(s.pitch), x1 - x0, y1 - y0, tone);
 }
 
 }  // namespace
@@ -54,8 +54,8 @@ void ToneUnderKeyedCopy(Surface& dest, int x, int y, int w, int h, int level, bo
   if (x0 >= x1 || y0 >= y1) return;
   const int toned = std::max(std::min(tonedEnd, a.x + a.w) - x0, 0);
   const ToneChange tone{displayState.pixelFormat, level, toWhite};
-  for (int row = y0; row < y1; ++row)
-    ToneUnderKeyedRow(dest.Row(row) + x0 * bpp, src.Row(row - y) + (x0 - x) * bpp, x1 - x0, toned, tone, src.key);
+  ToneUnderKeyedRows(dest.Row(y0) + x0 * bpp, static_cast<std::size_t>(dest.pitch), src.Row(y0 - y) + (x0 - x) * bpp,
+                     static_cast<std::size_t>(src.pitch), x1 - x0, toned, y1 - y0, tone, src.key);
 }
 
 void Darken(Surface& surface, int x, int y, int w, int h, int level) { Tone(surface, x, y, w, h, level, false); }

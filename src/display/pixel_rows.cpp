@@ -141,7 +141,7 @@ bool HaveAvx2() { return __builtin_cpu_supports("avx2"); }
 // that are not the key are stored through a mask, with no read of the
 // destination; a run wholly of the key is not touched, and one without it
 // is stored whole (a masked store is the slower one).
-__attribute__((target("avx512f,avx512bw"))) int KeyedCopyRow16Avx512(std::uint8_t* dst, const std::uint8_t* src,
+__attribute__((target("avx512f,avx512bw"))) inline int KeyedCopyRow16Avx512(std::uint8_t* dst, const std::uint8_t* src,
                                                                      int count, std::uint16_t key) {
   const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
   int i = 0;
@@ -178,7 +178,7 @@ __attribute__((target("avx512f,avx512bw"))) inline void KeyedOverMasked(std::uin
 // comes first, so that the stores of the loop (and the reads, where the
 // three rows lie alike, as rows of surfaces of one size do) never cross
 // two cache lines; the rest of the row through a mask.
-__attribute__((target("avx512f,avx512bw"))) int KeyedOverRow16Avx512(std::uint8_t* dst, const std::uint8_t* top,
+__attribute__((target("avx512f,avx512bw"))) inline int KeyedOverRow16Avx512(std::uint8_t* dst, const std::uint8_t* top,
                                                                      const std::uint8_t* under, int count,
                                                                      std::uint16_t key) {
   const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
@@ -201,6 +201,15 @@ __attribute__((target("avx512f,avx512bw"))) int KeyedOverRow16Avx512(std::uint8_
     i = count;
   }
   return i;
+}
+
+// Rows of top over rows of under, all three `pitch` bytes apart: the row
+// loop inside one call, so that a row costs no call and no dispatch.
+__attribute__((target("avx512f,avx512bw"))) void KeyedOverRows16Avx512(std::uint8_t* dst, const std::uint8_t* top,
+                                                                       const std::uint8_t* under, std::size_t pitch,
+                                                                       int count, int rows, std::uint16_t key) {
+  for (int y = 0; y < rows; ++y, dst += pitch, top += pitch, under += pitch)
+    KeyedOverRow16Avx512(dst, top, under, count, key);
 }
 
 // The same sixteen pixels at a time with AVX2.
@@ -319,7 +328,7 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i Toned512(__m512i p, c
 
 // Thirty-two pixels at a time where the processor has AVX-512, the rest
 // of the row through a mask of the pixels that remain.
-__attribute__((target("avx512f,avx512bw"))) int ToneRow16Avx512(std::uint8_t* row, int count, const ToneWords& w) {
+__attribute__((target("avx512f,avx512bw"))) inline int ToneRow16Avx512(std::uint8_t* row, int count, const ToneWords& w) {
   const ToneWords512 v{_mm512_set1_epi16(static_cast<short>(w.kept)), _mm512_set1_epi16(static_cast<short>(w.quarter)),
                        _mm512_set1_epi16(static_cast<short>(w.half)), _mm512_set1_epi16(static_cast<short>(w.less)),
                        _mm512_set1_epi16(static_cast<short>(w.add))};
@@ -344,7 +353,7 @@ __attribute__((target("avx512f,avx512bw"))) int ToneRow16Avx512(std::uint8_t* ro
 
 // A row toned where top has its key and top's pixel elsewhere, 32 pixels
 // at a time with AVX-512, the rest through a mask.
-__attribute__((target("avx512f,avx512bw"))) int ToneUnderKeyedRow16Avx512(std::uint8_t* row, const std::uint8_t* top,
+__attribute__((target("avx512f,avx512bw"))) inline int ToneUnderKeyedRow16Avx512(std::uint8_t* row, const std::uint8_t* top,
                                                                           int count, const ToneWords& w,
                                                                           std::uint16_t key) {
   const ToneWords512 v{_mm512_set1_epi16(static_cast<short>(w.kept)), _mm512_set1_epi16(static_cast<short>(w.quarter)),
@@ -387,6 +396,28 @@ int ToneUnderKeyedRow16Simd(std::uint8_t* row, const std::uint8_t* top, int coun
     _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(isKey, out), _mm_andnot_si128(isKey, t)));
   }
   return i;
+}
+
+// The row loops of the AVX-512 forms inside one call each, so that a row
+// costs no call and no dispatch.
+__attribute__((target("avx512f,avx512bw"))) void KeyedCopyRows16Avx512(std::uint8_t* dst, std::size_t dstPitch,
+                                                                       const std::uint8_t* src, std::size_t srcPitch,
+                                                                       int count, int rows, std::uint16_t key) {
+  for (int y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) KeyedCopyRow16Avx512(dst, src, count, key);
+}
+__attribute__((target("avx512f,avx512bw"))) void ToneRows16Avx512(std::uint8_t* row, std::size_t pitch, int count,
+                                                                  int rows, const ToneWords& w) {
+  for (int y = 0; y < rows; ++y, row += pitch) ToneRow16Avx512(row, count, w);
+}
+__attribute__((target("avx512f,avx512bw"))) void ToneUnderKeyedRows16Avx512(std::uint8_t* row, std::size_t pitch,
+                                                                            const std::uint8_t* top,
+                                                                            std::size_t topPitch, int count,
+                                                                            int toned, int rows, const ToneWords& w,
+                                                                            std::uint16_t key) {
+  for (int y = 0; y < rows; ++y, row += pitch, top += topPitch) {
+    ToneUnderKeyedRow16Avx512(row, top, toned, w, key);
+    if (toned < count) KeyedCopyRow16Avx512(row + 2 * toned, top + 2 * toned, count - toned, key);
+  }
 }
 
 int ToneBytesSimd(std::uint8_t* row, int bytes, const ToneChange& t) {
@@ -633,6 +664,20 @@ const ToneWords& WordsOf(const ToneChange& tone) {
 }  // namespace
 #endif
 
+void KeyedOverRows(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, std::size_t pitch, int count,
+                   int rows, int bytesPerPixel, std::uint32_t key) {
+  if (count <= 0 || rows <= 0) return;
+#if KB_PIXEL_SIMD
+  if (bytesPerPixel == 2 && UseSimd() && HaveAvx512()) {
+    bytesWritten += static_cast<std::uint64_t>(count) * 2 * static_cast<std::uint64_t>(rows);
+    KeyedOverRows16Avx512(dst, top, under, pitch, count, rows, static_cast<std::uint16_t>(key));
+    return;
+  }
+#endif
+  for (int y = 0; y < rows; ++y, dst += pitch, top += pitch, under += pitch)
+    KeyedOverRow(dst, top, under, count, bytesPerPixel, key);
+}
+
 void ToneRow(std::uint8_t* row, int count, const ToneChange& tone) {
   if (count <= 0) return;
   const int bpp = tone.format.bytesPerPixel;
@@ -696,6 +741,46 @@ void ToneUnderKeyedRow(std::uint8_t* row, const std::uint8_t* top, int count, in
   bytesWritten += static_cast<std::uint64_t>(toned) * 2;
   // Past the toned part, a keyed copy.
   KeyedCopyRow(row + 2 * toned, top + 2 * toned, count - toned, 2, key);
+}
+
+void KeyedCopyRows(std::uint8_t* dst, std::size_t dstPitch, const std::uint8_t* src, std::size_t srcPitch, int count,
+                   int rows, int bytesPerPixel, std::uint32_t key) {
+  if (count <= 0 || rows <= 0) return;
+#if KB_PIXEL_SIMD
+  if (bytesPerPixel == 2 && UseSimd() && HaveAvx512()) {
+    bytesWritten += static_cast<std::uint64_t>(count) * 2 * static_cast<std::uint64_t>(rows);
+    KeyedCopyRows16Avx512(dst, dstPitch, src, srcPitch, count, rows, static_cast<std::uint16_t>(key));
+    return;
+  }
+#endif
+  for (int y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) KeyedCopyRow(dst, src, count, bytesPerPixel, key);
+}
+
+void ToneRows(std::uint8_t* row, std::size_t pitch, int count, int rows, const ToneChange& tone) {
+  if (count <= 0 || rows <= 0) return;
+#if KB_PIXEL_SIMD
+  if (tone.format.bytesPerPixel == 2 && UseSimd() && HaveAvx512()) {
+    bytesWritten += static_cast<std::uint64_t>(count) * 2 * static_cast<std::uint64_t>(rows);
+    ToneRows16Avx512(row, pitch, count, rows, WordsOf(tone));
+    return;
+  }
+#endif
+  for (int y = 0; y < rows; ++y, row += pitch) ToneRow(row, count, tone);
+}
+
+void ToneUnderKeyedRows(std::uint8_t* row, std::size_t pitch, const std::uint8_t* top, std::size_t topPitch, int count,
+                        int toned, int rows, const ToneChange& tone, std::uint32_t key) {
+  if (count <= 0 || rows <= 0) return;
+  toned = toned < 0 ? 0 : toned > count ? count : toned;
+#if KB_PIXEL_SIMD
+  if (tone.format.bytesPerPixel == 2 && UseSimd() && HaveAvx512()) {
+    bytesWritten += static_cast<std::uint64_t>(count) * 2 * static_cast<std::uint64_t>(rows);
+    ToneUnderKeyedRows16Avx512(row, pitch, top, topPitch, count, toned, rows, WordsOf(tone),
+                               static_cast<std::uint16_t>(key));
+    return;
+  }
+#endif
+  for (int y = 0; y < rows; ++y, row += pitch, top += topPitch) ToneUnderKeyedRow(row, top, count, toned, tone, key);
 }
 
 RgbConversion PrepareRgbConversion(const PixelFormat& f) {

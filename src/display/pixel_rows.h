@@ -11,6 +11,7 @@
 // bytes with SSSE3, where the processor has them; it is asked at run time).
 // Both forms give the same bytes as the plain per-pixel arithmetic; a test
 // compares each with it on random surfaces of every pixel format.
+#include <cstddef>
 #include <cstdint>
 
 #include "display/surface.h"
@@ -41,6 +42,19 @@ void KeyedCopyRow(std::uint8_t* dst, const std::uint8_t* src, int count, int byt
 // is not key, under's where it is.  dst must not overlap top or under.
 void KeyedOverRow(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, int count, int bytesPerPixel,
                   std::uint32_t key);
+// The same over `rows` rows, each of the three `pitch` bytes below the
+// one before; the row loop is inside the SIMD form, so that a row costs no
+// call and no dispatch (the rows of a rectangle of a few hundred pixels
+// cost twice as much one call at a time).
+void KeyedOverRows(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, std::size_t pitch, int count,
+                   int rows, int bytesPerPixel, std::uint32_t key);
+// KeyedCopyRow, ToneRow and ToneUnderKeyedRow over `rows` rows, each row
+// its surface's pitch below the one before.
+void KeyedCopyRows(std::uint8_t* dst, std::size_t dstPitch, const std::uint8_t* src, std::size_t srcPitch, int count,
+                   int rows, int bytesPerPixel, std::uint32_t key);
+void ToneRows(std::uint8_t* row, std::size_t pitch, int count, int rows, const ToneChange& tone);
+void ToneUnderKeyedRows(std::uint8_t* row, std::size_t pitch, const std::uint8_t* top, std::size_t topPitch, int count,
+                        int toned, int rows, const ToneChange& tone, std::uint32_t key);
 // count pixels of a 16-bit surface, or count pixels' bytes of a 24-bit one,
 // changed channel by channel.
 void ToneRow(std::uint8_t* row, int count, const ToneChange& tone);
