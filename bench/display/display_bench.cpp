@@ -303,9 +303,11 @@ void Run() {
   std::printf("  ratio to a full-screen memcpy:                 %8.2f\n", dialogue.ratio);
   std::printf("a figure moved by 8 pixels composed and presented:              %8.1f us\n", figure.work);
   std::printf("  ratio to a full-screen memcpy:                 %8.2f\n", figure.ratio);
-  std::printf("a dialogue frame over a scrolling picture, between its steps:  %8.1f us\n", scrollDialogue.work);
+  std::printf("a dialogue frame over a scrolling picture, between its steps:  %8.1f us\n",
+              scrollDialogue.work);
   std::printf("  ratio to a full-screen memcpy:                 %8.2f\n", scrollDialogue.ratio);
-  std::printf("a picture scrolled by one step of 10 pixels composed and presented: %5.1f us\n", scrollStep.work);
+  std::printf("a picture scrolled by one step of 10 pixels composed and presented: %5.1f us\n",
+              scrollStep.work);
   std::printf("  ratio to a full-screen memcpy:                 %8.2f\n", scrollStep.ratio);
   ReleaseSurfaces();
   SetPlatform(nullptr);

@@ -36,7 +36,8 @@ void Tone(Surface& s, int x, int y, int w, int h, int level, bool toWhite) {
 
 }  // namespace
 
-void ToneUnderKeyedCopy(Surface& dest, int x, int y, int w, int h, int level, bool toWhite, const Surface& src) {
+void ToneUnderKeyedCopy(Surface& dest, int x, int y, int w, int h, int level, bool toWhite,
+                        const Surface& src) {
   const bool fits = dest.Exists() && src.Exists() && &dest != &src && w > 0 && h > 0 && x >= 0 && y >= 0 &&
                     x + w <= dest.width && y + h <= dest.height && w <= src.width && h <= src.height;
   if (!fits || !src.hasKey || level < 1 || level > 3 || dest.bytesPerPixel != src.bytesPerPixel) {
@@ -54,8 +55,9 @@ void ToneUnderKeyedCopy(Surface& dest, int x, int y, int w, int h, int level, bo
   if (x0 >= x1 || y0 >= y1) return;
   const int toned = std::max(std::min(tonedEnd, a.x + a.w) - x0, 0);
   const ToneChange tone{displayState.pixelFormat, level, toWhite};
-  ToneUnderKeyedRows(dest.Row(y0) + x0 * bpp, static_cast<std::size_t>(dest.pitch), src.Row(y0 - y) + (x0 - x) * bpp,
-                     static_cast<std::size_t>(src.pitch), x1 - x0, toned, y1 - y0, tone, src.key);
+  ToneUnderKeyedRows(dest.Row(y0) + x0 * bpp, static_cast<std::size_t>(dest.pitch),
+                     src.Row(y0 - y) + (x0 - x) * bpp, static_cast<std::size_t>(src.pitch), x1 - x0, toned,
+                     y1 - y0, tone, src.key);
 }
 
 void Darken(Surface& surface, int x, int y, int w, int h, int level) { Tone(surface, x, y, w, h, level, false); }

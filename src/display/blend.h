@@ -17,6 +17,7 @@ void Lighten(Surface& surface, int x, int y, int w, int h, int level);
 // box's backing and its text.  The same pixels as the two calls, in one
 // pass over the rows where it can (src keyed, a level of 1 to 3, the
 // rectangle inside both surfaces).
-void ToneUnderKeyedCopy(Surface& dest, int x, int y, int w, int h, int level, bool toWhite, const Surface& src);
+void ToneUnderKeyedCopy(Surface& dest, int x, int y, int w, int h, int level, bool toWhite,
+                        const Surface& src);
 
 }  // namespace kb

@@ -188,7 +188,8 @@ void DrawFigureGroup(Surface& target) {
   const LayerState& s = layerState;
   if (s.figureShown) {
     RedrawScrolledLayer(LayerId::figure);
-    if (s.figureFrame >= 0 && s.figureFrame < 4) CopyAll(target, SurfaceToRead(kFigureFrames[s.figureFrame]), true);
+    if (s.figureFrame >= 0 && s.figureFrame < 4)
+      CopyAll(target, SurfaceToRead(kFigureFrames[s.figureFrame]), true);
   }
   // The partial figures belong to the group whether or not the figure shows.
   DrawPartialFigures(target);

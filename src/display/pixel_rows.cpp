@@ -64,7 +64,8 @@ void Fields(const PixelFormat& f, Field out[3]) {
 std::uint16_t Toned16(std::uint32_t p, const Field fields[3], const ToneChange& t) {
   std::uint32_t out = 0;
   for (int f = 0; f < 3; ++f)
-    out |= (Toned((p & fields[f].mask) >> fields[f].shift, fields[f].range, t.level, t.toWhite) << fields[f].shift) &
+    out |= (Toned((p & fields[f].mask) >> fields[f].shift, fields[f].range, t.level, t.toWhite)
+            << fields[f].shift) &
            fields[f].mask;
   return static_cast<std::uint16_t>(out);
 }
@@ -141,8 +142,9 @@ bool HaveAvx2() { return __builtin_cpu_supports("avx2"); }
 // that are not the key are stored through a mask, with no read of the
 // destination; a run wholly of the key is not touched, and one without it
 // is stored whole (a masked store is the slower one).
-__attribute__((target("avx512f,avx512bw"))) inline int KeyedCopyRow16Avx512(std::uint8_t* dst, const std::uint8_t* src,
-                                                                     int count, std::uint16_t key) {
+__attribute__((target("avx512f,avx512bw"))) inline int KeyedCopyRow16Avx512(std::uint8_t* dst,
+                                                                            const std::uint8_t* src,
+                                                                            int count, std::uint16_t key) {
   const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
   int i = 0;
   for (; i + 32 <= count; i += 32) {
@@ -165,9 +167,10 @@ __attribute__((target("avx512f,avx512bw"))) inline int KeyedCopyRow16Avx512(std:
 
 // Up to 32 pixels of top over under through a mask of the pixels taken,
 // under read only where top has its key there.
-__attribute__((target("avx512f,avx512bw"))) inline void KeyedOverMasked(std::uint8_t* dst, const std::uint8_t* top,
-                                                                       const std::uint8_t* under, __mmask32 taken,
-                                                                       __m512i key) {
+__attribute__((target("avx512f,avx512bw"))) inline void KeyedOverMasked(std::uint8_t* dst,
+                                                                        const std::uint8_t* top,
+                                                                        const std::uint8_t* under,
+                                                                        __mmask32 taken, __m512i key) {
   const __m512i t = _mm512_maskz_loadu_epi16(taken, top);
   const __mmask32 keyed = _mm512_mask_cmpeq_epi16_mask(taken, t, key);
   _mm512_mask_storeu_epi16(dst, taken, keyed ? _mm512_mask_loadu_epi16(t, keyed, under) : t);
@@ -178,9 +181,10 @@ __attribute__((target("avx512f,avx512bw"))) inline void KeyedOverMasked(std::uin
 // comes first, so that the stores of the loop (and the reads, where the
 // three rows lie alike, as rows of surfaces of one size do) never cross
 // two cache lines; the rest of the row through a mask.
-__attribute__((target("avx512f,avx512bw"))) inline int KeyedOverRow16Avx512(std::uint8_t* dst, const std::uint8_t* top,
-                                                                     const std::uint8_t* under, int count,
-                                                                     std::uint16_t key) {
+__attribute__((target("avx512f,avx512bw"))) inline int KeyedOverRow16Avx512(std::uint8_t* dst,
+                                                                            const std::uint8_t* top,
+                                                                            const std::uint8_t* under,
+                                                                            int count, std::uint16_t key) {
   const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
   int i = 0;
   const auto misaligned = static_cast<int>(reinterpret_cast<std::uintptr_t>(dst) & 63);
@@ -205,9 +209,11 @@ __attribute__((target("avx512f,avx512bw"))) inline int KeyedOverRow16Avx512(std:
 
 // Rows of top over rows of under, all three `pitch` bytes apart: the row
 // loop inside one call, so that a row costs no call and no dispatch.
-__attribute__((target("avx512f,avx512bw"))) void KeyedOverRows16Avx512(std::uint8_t* dst, const std::uint8_t* top,
-                                                                       const std::uint8_t* under, std::size_t pitch,
-                                                                       int count, int rows, std::uint16_t key) {
+__attribute__((target("avx512f,avx512bw"))) void KeyedOverRows16Avx512(std::uint8_t* dst,
+                                                                       const std::uint8_t* top,
+                                                                       const std::uint8_t* under,
+                                                                       std::size_t pitch, int count, int rows,
+                                                                       std::uint16_t key) {
   for (int y = 0; y < rows; ++y, dst += pitch, top += pitch, under += pitch)
     KeyedOverRow16Avx512(dst, top, under, count, key);
 }
@@ -328,10 +334,12 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i Toned512(__m512i p, c
 
 // Thirty-two pixels at a time where the processor has AVX-512, the rest
 // of the row through a mask of the pixels that remain.
-__attribute__((target("avx512f,avx512bw"))) inline int ToneRow16Avx512(std::uint8_t* row, int count, const ToneWords& w) {
-  const ToneWords512 v{_mm512_set1_epi16(static_cast<short>(w.kept)), _mm512_set1_epi16(static_cast<short>(w.quarter)),
-                       _mm512_set1_epi16(static_cast<short>(w.half)), _mm512_set1_epi16(static_cast<short>(w.less)),
-                       _mm512_set1_epi16(static_cast<short>(w.add))};
+__attribute__((target("avx512f,avx512bw"))) inline int ToneRow16Avx512(std::uint8_t* row, int count,
+                                                                       const ToneWords& w) {
+  const ToneWords512 v{
+      _mm512_set1_epi16(static_cast<short>(w.kept)), _mm512_set1_epi16(static_cast<short>(w.quarter)),
+      _mm512_set1_epi16(static_cast<short>(w.half)), _mm512_set1_epi16(static_cast<short>(w.less)),
+      _mm512_set1_epi16(static_cast<short>(w.add))};
   int i = 0;
   // A head up to the next 64-byte boundary, so that no run of the loop
   // reads or writes across two cache lines.
@@ -342,7 +350,8 @@ __attribute__((target("avx512f,avx512bw"))) inline int ToneRow16Avx512(std::uint
     _mm512_mask_storeu_epi16(row, m, Toned512(_mm512_maskz_loadu_epi16(m, row), v));
     i = head;
   }
-  for (; i + 32 <= count; i += 32) _mm512_storeu_si512(row + 2 * i, Toned512(_mm512_loadu_si512(row + 2 * i), v));
+  for (; i + 32 <= count; i += 32)
+    _mm512_storeu_si512(row + 2 * i, Toned512(_mm512_loadu_si512(row + 2 * i), v));
   if (i < count) {
     const __mmask32 rest = (__mmask32{1} << (count - i)) - 1;
     _mm512_mask_storeu_epi16(row + 2 * i, rest, Toned512(_mm512_maskz_loadu_epi16(rest, row + 2 * i), v));
@@ -353,25 +362,27 @@ __attribute__((target("avx512f,avx512bw"))) inline int ToneRow16Avx512(std::uint
 
 // A row toned where top has its key and top's pixel elsewhere, 32 pixels
 // at a time with AVX-512, the rest through a mask.
-__attribute__((target("avx512f,avx512bw"))) inline int ToneUnderKeyedRow16Avx512(std::uint8_t* row, const std::uint8_t* top,
-                                                                          int count, const ToneWords& w,
-                                                                          std::uint16_t key) {
-  const ToneWords512 v{_mm512_set1_epi16(static_cast<short>(w.kept)), _mm512_set1_epi16(static_cast<short>(w.quarter)),
-                       _mm512_set1_epi16(static_cast<short>(w.half)), _mm512_set1_epi16(static_cast<short>(w.less)),
-                       _mm512_set1_epi16(static_cast<short>(w.add))};
+__attribute__((target("avx512f,avx512bw"))) inline int ToneUnderKeyedRow16Avx512(
+    std::uint8_t* row, const std::uint8_t* top, int count, const ToneWords& w, std::uint16_t key) {
+  const ToneWords512 v{
+      _mm512_set1_epi16(static_cast<short>(w.kept)), _mm512_set1_epi16(static_cast<short>(w.quarter)),
+      _mm512_set1_epi16(static_cast<short>(w.half)), _mm512_set1_epi16(static_cast<short>(w.less)),
+      _mm512_set1_epi16(static_cast<short>(w.add))};
   const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
   int i = 0;
   for (; i + 32 <= count; i += 32) {
     const __m512i t = _mm512_loadu_si512(top + 2 * i);
     const __mmask32 keyed = _mm512_cmpeq_epi16_mask(t, k);
-    _mm512_storeu_si512(row + 2 * i, _mm512_mask_blend_epi16(keyed, t, Toned512(_mm512_loadu_si512(row + 2 * i), v)));
+    _mm512_storeu_si512(row + 2 * i,
+                        _mm512_mask_blend_epi16(keyed, t, Toned512(_mm512_loadu_si512(row + 2 * i), v)));
   }
   if (i < count) {
     const __mmask32 rest = (__mmask32{1} << (count - i)) - 1;
     const __m512i t = _mm512_maskz_loadu_epi16(rest, top + 2 * i);
     const __mmask32 keyed = _mm512_mask_cmpeq_epi16_mask(rest, t, k);
-    _mm512_mask_storeu_epi16(row + 2 * i, rest,
-                             _mm512_mask_blend_epi16(keyed, t, Toned512(_mm512_maskz_loadu_epi16(rest, row + 2 * i), v)));
+    _mm512_mask_storeu_epi16(
+        row + 2 * i, rest,
+        _mm512_mask_blend_epi16(keyed, t, Toned512(_mm512_maskz_loadu_epi16(rest, row + 2 * i), v)));
     i = count;
   }
   return i;
@@ -380,8 +391,10 @@ __attribute__((target("avx512f,avx512bw"))) inline int ToneUnderKeyedRow16Avx512
 // The same eight pixels at a time with SSE2.
 int ToneUnderKeyedRow16Simd(std::uint8_t* row, const std::uint8_t* top, int count, const ToneWords& w,
                             std::uint16_t key) {
-  const __m128i kept = _mm_set1_epi16(static_cast<short>(w.kept)), quarter = _mm_set1_epi16(static_cast<short>(w.quarter)),
-                half = _mm_set1_epi16(static_cast<short>(w.half)), less = _mm_set1_epi16(static_cast<short>(w.less)),
+  const __m128i kept = _mm_set1_epi16(static_cast<short>(w.kept)),
+                quarter = _mm_set1_epi16(static_cast<short>(w.quarter)),
+                half = _mm_set1_epi16(static_cast<short>(w.half)),
+                less = _mm_set1_epi16(static_cast<short>(w.less)),
                 add = _mm_set1_epi16(static_cast<short>(w.add)), k = _mm_set1_epi16(static_cast<short>(key));
   int i = 0;
   for (; i + 8 <= count; i += 8) {
@@ -400,20 +413,20 @@ int ToneUnderKeyedRow16Simd(std::uint8_t* row, const std::uint8_t* top, int coun
 
 // The row loops of the AVX-512 forms inside one call each, so that a row
 // costs no call and no dispatch.
-__attribute__((target("avx512f,avx512bw"))) void KeyedCopyRows16Avx512(std::uint8_t* dst, std::size_t dstPitch,
-                                                                       const std::uint8_t* src, std::size_t srcPitch,
-                                                                       int count, int rows, std::uint16_t key) {
+__attribute__((target("avx512f,avx512bw"))) void KeyedCopyRows16Avx512(std::uint8_t* dst,
+                                                                       std::size_t dstPitch,
+                                                                       const std::uint8_t* src,
+                                                                       std::size_t srcPitch, int count,
+                                                                       int rows, std::uint16_t key) {
   for (int y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) KeyedCopyRow16Avx512(dst, src, count, key);
 }
-__attribute__((target("avx512f,avx512bw"))) void ToneRows16Avx512(std::uint8_t* row, std::size_t pitch, int count,
-                                                                  int rows, const ToneWords& w) {
+__attribute__((target("avx512f,avx512bw"))) void ToneRows16Avx512(std::uint8_t* row, std::size_t pitch,
+                                                                  int count, int rows, const ToneWords& w) {
   for (int y = 0; y < rows; ++y, row += pitch) ToneRow16Avx512(row, count, w);
 }
-__attribute__((target("avx512f,avx512bw"))) void ToneUnderKeyedRows16Avx512(std::uint8_t* row, std::size_t pitch,
-                                                                            const std::uint8_t* top,
-                                                                            std::size_t topPitch, int count,
-                                                                            int toned, int rows, const ToneWords& w,
-                                                                            std::uint16_t key) {
+__attribute__((target("avx512f,avx512bw"))) void ToneUnderKeyedRows16Avx512(
+    std::uint8_t* row, std::size_t pitch, const std::uint8_t* top, std::size_t topPitch, int count, int toned,
+    int rows, const ToneWords& w, std::uint16_t key) {
   for (int y = 0; y < rows; ++y, row += pitch, top += topPitch) {
     ToneUnderKeyedRow16Avx512(row, top, toned, w, key);
     if (toned < count) KeyedCopyRow16Avx512(row + 2 * toned, top + 2 * toned, count - toned, key);
@@ -664,8 +677,8 @@ const ToneWords& WordsOf(const ToneChange& tone) {
 }  // namespace
 #endif
 
-void KeyedOverRows(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, std::size_t pitch, int count,
-                   int rows, int bytesPerPixel, std::uint32_t key) {
+void KeyedOverRows(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, std::size_t pitch,
+                   int count, int rows, int bytesPerPixel, std::uint32_t key) {
   if (count <= 0 || rows <= 0) return;
 #if KB_PIXEL_SIMD
   if (bytesPerPixel == 2 && UseSimd() && HaveAvx512()) {
@@ -703,8 +716,8 @@ void ToneRow(std::uint8_t* row, int count, const ToneChange& tone) {
   ToneRow16Portable(row, count, tone, done);
 }
 
-void ToneUnderKeyedRow(std::uint8_t* row, const std::uint8_t* top, int count, int toned, const ToneChange& tone,
-                       std::uint32_t key) {
+void ToneUnderKeyedRow(std::uint8_t* row, const std::uint8_t* top, int count, int toned,
+                       const ToneChange& tone, std::uint32_t key) {
   if (count <= 0) return;
   toned = toned < 0 ? 0 : toned > count ? count : toned;
   const int bpp = tone.format.bytesPerPixel;
@@ -717,7 +730,8 @@ void ToneUnderKeyedRow(std::uint8_t* row, const std::uint8_t* top, int count, in
         p[1] = t[1];
         p[2] = t[2];
       } else if (i < toned) {
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(Toned(p[c], 256, tone.level, tone.toWhite));
+        for (int c = 0; c < 3; ++c)
+          p[c] = static_cast<std::uint8_t>(Toned(p[c], 256, tone.level, tone.toWhite));
       }
     }
     bytesWritten += static_cast<std::uint64_t>(count) * 3;
@@ -743,8 +757,8 @@ void ToneUnderKeyedRow(std::uint8_t* row, const std::uint8_t* top, int count, in
   KeyedCopyRow(row + 2 * toned, top + 2 * toned, count - toned, 2, key);
 }
 
-void KeyedCopyRows(std::uint8_t* dst, std::size_t dstPitch, const std::uint8_t* src, std::size_t srcPitch, int count,
-                   int rows, int bytesPerPixel, std::uint32_t key) {
+void KeyedCopyRows(std::uint8_t* dst, std::size_t dstPitch, const std::uint8_t* src, std::size_t srcPitch,
+                   int count, int rows, int bytesPerPixel, std::uint32_t key) {
   if (count <= 0 || rows <= 0) return;
 #if KB_PIXEL_SIMD
   if (bytesPerPixel == 2 && UseSimd() && HaveAvx512()) {
@@ -753,7 +767,8 @@ void KeyedCopyRows(std::uint8_t* dst, std::size_t dstPitch, const std::uint8_t* 
     return;
   }
 #endif
-  for (int y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) KeyedCopyRow(dst, src, count, bytesPerPixel, key);
+  for (int y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch)
+    KeyedCopyRow(dst, src, count, bytesPerPixel, key);
 }
 
 void ToneRows(std::uint8_t* row, std::size_t pitch, int count, int rows, const ToneChange& tone) {
@@ -768,8 +783,8 @@ void ToneRows(std::uint8_t* row, std::size_t pitch, int count, int rows, const T
   for (int y = 0; y < rows; ++y, row += pitch) ToneRow(row, count, tone);
 }
 
-void ToneUnderKeyedRows(std::uint8_t* row, std::size_t pitch, const std::uint8_t* top, std::size_t topPitch, int count,
-                        int toned, int rows, const ToneChange& tone, std::uint32_t key) {
+void ToneUnderKeyedRows(std::uint8_t* row, std::size_t pitch, const std::uint8_t* top, std::size_t topPitch,
+                        int count, int toned, int rows, const ToneChange& tone, std::uint32_t key) {
   if (count <= 0 || rows <= 0) return;
   toned = toned < 0 ? 0 : toned > count ? count : toned;
 #if KB_PIXEL_SIMD
@@ -780,7 +795,8 @@ void ToneUnderKeyedRows(std::uint8_t* row, std::size_t pitch, const std::uint8_t
     return;
   }
 #endif
-  for (int y = 0; y < rows; ++y, row += pitch, top += topPitch) ToneUnderKeyedRow(row, top, count, toned, tone, key);
+  for (int y = 0; y < rows; ++y, row += pitch, top += topPitch)
+    ToneUnderKeyedRow(row, top, count, toned, tone, key);
 }
 
 RgbConversion PrepareRgbConversion(const PixelFormat& f) {

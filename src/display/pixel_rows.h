@@ -46,15 +46,15 @@ void KeyedOverRow(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t
 // one before; the row loop is inside the SIMD form, so that a row costs no
 // call and no dispatch (the rows of a rectangle of a few hundred pixels
 // cost twice as much one call at a time).
-void KeyedOverRows(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, std::size_t pitch, int count,
-                   int rows, int bytesPerPixel, std::uint32_t key);
+void KeyedOverRows(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, std::size_t pitch,
+                   int count, int rows, int bytesPerPixel, std::uint32_t key);
 // KeyedCopyRow, ToneRow and ToneUnderKeyedRow over `rows` rows, each row
 // its surface's pitch below the one before.
-void KeyedCopyRows(std::uint8_t* dst, std::size_t dstPitch, const std::uint8_t* src, std::size_t srcPitch, int count,
-                   int rows, int bytesPerPixel, std::uint32_t key);
+void KeyedCopyRows(std::uint8_t* dst, std::size_t dstPitch, const std::uint8_t* src, std::size_t srcPitch,
+                   int count, int rows, int bytesPerPixel, std::uint32_t key);
 void ToneRows(std::uint8_t* row, std::size_t pitch, int count, int rows, const ToneChange& tone);
-void ToneUnderKeyedRows(std::uint8_t* row, std::size_t pitch, const std::uint8_t* top, std::size_t topPitch, int count,
-                        int toned, int rows, const ToneChange& tone, std::uint32_t key);
+void ToneUnderKeyedRows(std::uint8_t* row, std::size_t pitch, const std::uint8_t* top, std::size_t topPitch,
+                        int count, int toned, int rows, const ToneChange& tone, std::uint32_t key);
 // count pixels of a 16-bit surface, or count pixels' bytes of a 24-bit one,
 // changed channel by channel.
 void ToneRow(std::uint8_t* row, int count, const ToneChange& tone);
@@ -62,8 +62,8 @@ void ToneRow(std::uint8_t* row, int count, const ToneChange& tone);
 // the first `toned` of row's pixels changed as ToneRow changes them: the
 // same as ToneRow(row, toned) and then KeyedCopyRow(row, top, count), in
 // one pass (a dialogue box's backing and its text).
-void ToneUnderKeyedRow(std::uint8_t* row, const std::uint8_t* top, int count, int toned, const ToneChange& tone,
-                       std::uint32_t key);
+void ToneUnderKeyedRow(std::uint8_t* row, const std::uint8_t* top, int count, int toned,
+                       const ToneChange& tone, std::uint32_t key);
 // A plain copy of bytes (the rows may overlap).
 void CopyRow(std::uint8_t* dst, const std::uint8_t* src, int bytes);
 

@@ -200,8 +200,8 @@ bool CopyKeyedOver(Surface& dest, const Surface& top, const Surface& under) {
   if (dest.pitch == top.pitch && dest.pitch == under.pitch) {
     if (a.w <= 0 || a.h <= 0) return true;
     const std::size_t at = static_cast<std::size_t>(a.x) * static_cast<std::size_t>(bpp);
-    KeyedOverRows(dest.Row(a.y) + at, top.Row(a.y) + at, under.Row(a.y) + at, static_cast<std::size_t>(dest.pitch), a.w,
-                  a.h, bpp, top.key);
+    KeyedOverRows(dest.Row(a.y) + at, top.Row(a.y) + at, under.Row(a.y) + at,
+                  static_cast<std::size_t>(dest.pitch), a.w, a.h, bpp, top.key);
     return true;
   }
   for (int y = a.y; y < a.y + a.h; ++y) {

@@ -115,8 +115,8 @@ std::string DifferenceFromWindow(LayerId layer, SurfaceId id) {
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
       if (shown.GetPixel(x, y) != s.picture.GetPixel((s.x + x) % s.width, (s.y + y) % s.height))
-        return "at " + std::to_string(x) + "," + std::to_string(y) + " with the window at " + std::to_string(s.x) +
-               "," + std::to_string(s.y);
+        return "at " + std::to_string(x) + "," + std::to_string(y) + " with the window at " +
+               std::to_string(s.x) + "," + std::to_string(s.y);
   return "";
 }
 

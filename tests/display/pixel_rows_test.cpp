@@ -191,8 +191,8 @@ TEST_P(PixelRowsTest, ToneUnderAKeyedCopyMatchesTheTwoPasses) {
       CopyRect(expected, r.x, r.y, text, Rect{0, 0, r.w, r.h}, true);
       ToneUnderKeyedCopy(dest, r.x, r.y, r.w, r.h, level, toWhite, text);
       ExpectSamePixels(dest, expected,
-                       std::string(format.name) + (toWhite ? " lighten " : " darken ") + std::to_string(level) +
-                           " under a keyed copy");
+                       std::string(format.name) + (toWhite ? " lighten " : " darken ") +
+                           std::to_string(level) + " under a keyed copy");
     }
   }
 }
