@@ -44,8 +44,8 @@ void KeyedOverRow(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t
                   std::uint32_t key);
 // The same over `rows` rows, each of the three `pitch` bytes below the
 // one before; the row loop is inside the SIMD form, so that a row costs no
-// call and no dispatch (called once a row, a moved figure of 200x360
-// composed half as slowly again).
+// call and no dispatch (called once a row, they made a moved figure of
+// 200x360 take about half as long again to compose).
 void KeyedOverRows(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, std::size_t pitch,
                    int count, int rows, int bytesPerPixel, std::uint32_t key);
 // KeyedCopyRow, ToneRow and ToneUnderKeyedRow over `rows` rows, each row
