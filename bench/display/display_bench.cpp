@@ -8,7 +8,8 @@
 // memcpy of one whole screen.  Presenting here ends with the hand-over of
 // the frame, in the game's own pixel format, and its changed rectangles to
 // the platform; what the platform then does with them (a texture upload,
-// the headless trace) is not the display's work.
+// the headless trace) is not the display's work.  Last, a picture that
+// scrolls: a dialogue frame between two of its steps, and one step.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "display/layers.h"
 #include "display/picture_loader.h"
 #include "display/pixel_rows.h"
+#include "display/scroll.h"
 #include "display/surface_set.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
@@ -271,11 +273,42 @@ void Run() {
     MarkScreenChanged(moved);
     RefreshScreen();
   });
+  // A picture scrolling over a 1280x480 picture by 10 pixels a step: a
+  // dialogue frame between two steps, and a step (the whole screen marked).
+  std::swap(SurfaceOf(SurfaceId::figure).pixels, otherFigure.pixels);
+  layerState.figureShown = 0;
+  LayerScroll& scroll = ScrollOf(LayerId::picture);
+  scroll.picture.Create(1280, 480, displayState.layout);
+  for (int x = 0; x < 1280; x += 4) FillRect(scroll.picture, x, 0, 4, 480, x % 256, (x / 4) % 256, 100);
+  scroll.width = 1280;
+  scroll.height = 480;
+  scroll.stepX = 10;
+  scroll.stepY = 0;
+  scroll.loop = 1;
+  scroll.active = 1;
+  MarkScreenChanged();
+  RefreshScreen();
+  const Paired scrollDialogue = TimeAgainstScreenCopy([&] {
+    std::swap(SurfaceOf(SurfaceId::dialogueText).pixels, otherText.pixels);
+    MarkScreenChanged(line);
+    RefreshScreen();
+  });
+  const Paired scrollStep = TimeAgainstScreenCopy([] {
+    AdvanceScrolls();
+    RefreshScreen();
+  });
+  StopScroll(LayerId::picture);
   std::printf("memcpy of one screen:                            %8.1f us\n", dialogue.copy);
   std::printf("a dialogue frame (one new line of text) composed and presented: %8.1f us\n", dialogue.work);
   std::printf("  ratio to a full-screen memcpy:                 %8.2f\n", dialogue.ratio);
   std::printf("a figure moved by 8 pixels composed and presented:              %8.1f us\n", figure.work);
   std::printf("  ratio to a full-screen memcpy:                 %8.2f\n", figure.ratio);
+  std::printf("a dialogue frame over a scrolling picture, between its steps:  %8.1f us\n",
+              scrollDialogue.work);
+  std::printf("  ratio to a full-screen memcpy:                 %8.2f\n", scrollDialogue.ratio);
+  std::printf("a picture scrolled by one step of 10 pixels composed and presented: %5.1f us\n",
+              scrollStep.work);
+  std::printf("  ratio to a full-screen memcpy:                 %8.2f\n", scrollStep.ratio);
   ReleaseSurfaces();
   SetPlatform(nullptr);
 }

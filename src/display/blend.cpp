@@ -31,10 +31,34 @@ void Tone(Surface& s, int x, int y, int w, int h, int level, bool toWhite) {
   x1 = std::min(x1, a.x + a.w);
   y1 = std::min(y1, a.y + a.h);
   if (x0 >= x1 || y0 >= y1) return;
-  for (int row = y0; row < y1; ++row) ToneRow(s.Row(row) + x0 * s.bytesPerPixel, x1 - x0, tone);
+  ToneRows(s.Row(y0) + x0 * s.bytesPerPixel, static_cast<std::size_t>(s.pitch), x1 - x0, y1 - y0, tone);
 }
 
 }  // namespace
+
+void ToneUnderKeyedCopy(Surface& dest, int x, int y, int w, int h, int level, bool toWhite,
+                        const Surface& src) {
+  const bool fits = dest.Exists() && src.Exists() && &dest != &src && w > 0 && h > 0 && x >= 0 && y >= 0 &&
+                    x + w <= dest.width && y + h <= dest.height && w <= src.width && h <= src.height;
+  if (!fits || !src.hasKey || level < 1 || level > 3 || dest.bytesPerPixel != src.bytesPerPixel) {
+    Tone(dest, x, y, w, h, level, toWhite);
+    CopyRect(dest, x, y, src, Rect{0, 0, w, h}, true);
+    return;
+  }
+  const int bpp = dest.bytesPerPixel;
+  // Tone's pixel pairs: with an odd width the rightmost column is copied
+  // over but not toned.
+  const int tonedEnd = bpp == 2 ? x + w / 2 * 2 : x + w;
+  const Rect a = dest.Drawable();
+  const int x0 = std::max(x, a.x), y0 = std::max(y, a.y);
+  const int x1 = std::min(x + w, a.x + a.w), y1 = std::min(y + h, a.y + a.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int toned = std::max(std::min(tonedEnd, a.x + a.w) - x0, 0);
+  const ToneChange tone{displayState.pixelFormat, level, toWhite};
+  ToneUnderKeyedRows(dest.Row(y0) + x0 * bpp, static_cast<std::size_t>(dest.pitch),
+                     src.Row(y0 - y) + (x0 - x) * bpp, static_cast<std::size_t>(src.pitch), x1 - x0, toned,
+                     y1 - y0, tone, src.key);
+}
 
 void Darken(Surface& surface, int x, int y, int w, int h, int level) { Tone(surface, x, y, w, h, level, false); }
 void Lighten(Surface& surface, int x, int y, int w, int h, int level) { Tone(surface, x, y, w, h, level, true); }

@@ -12,4 +12,12 @@ namespace kb {
 void Darken(Surface& surface, int x, int y, int w, int h, int level);
 void Lighten(Surface& surface, int x, int y, int w, int h, int level);
 
+// Darken (or, toWhite, Lighten) of (x, y, w, h) at level, then src's
+// rectangle (0, 0, w, h) copied onto (x, y) with src's key: a dialogue
+// box's backing and its text.  The same pixels as the two calls, in one
+// pass over the rows where it can (src keyed, a level of 1 to 3, the
+// rectangle inside both surfaces).
+void ToneUnderKeyedCopy(Surface& dest, int x, int y, int w, int h, int level, bool toWhite,
+                        const Surface& src);
+
 }  // namespace kb

@@ -36,7 +36,7 @@ void DrawBackdrop(Surface& back) {
     return;
   }
   RedrawScrolledLayer(LayerId::picture);
-  const Surface& picture = SurfaceOf(SurfaceId::picture);
+  const Surface& picture = SurfaceToRead(SurfaceId::picture);
   const std::uint32_t backdrop = BackdropPixel();
   // Where the picture's key shows the backdrop, the backdrop is the key
   // itself: the picture copied whole gives the same pixels.
@@ -76,8 +76,8 @@ bool DrawPictureUnderFigure(Surface& back) {
   if (!s.pictureShown || !s.figureShown || s.figureTranslucent || s.partPicture1Shown || s.partPicture2Shown ||
       s.partFigure1Shown || s.partFigure2Shown || s.figureFrame < 0 || s.figureFrame >= 4)
     return false;
-  const Surface& picture = SurfaceOf(SurfaceId::picture);
-  const Surface& figure = SurfaceOf(kFigureFrames[s.figureFrame]);
+  const Surface& picture = SurfaceToRead(SurfaceId::picture);
+  const Surface& figure = SurfaceToRead(kFigureFrames[s.figureFrame]);
   if (!picture.hasKey || picture.key != BackdropPixel()) return false;
   RedrawScrolledLayer(LayerId::picture);
   RedrawScrolledLayer(LayerId::figure);
@@ -191,7 +191,8 @@ void DrawFigureGroup(Surface& target) {
   const LayerState& s = layerState;
   if (s.figureShown) {
     RedrawScrolledLayer(LayerId::figure);
-    if (s.figureFrame >= 0 && s.figureFrame < 4) CopyAll(target, SurfaceOf(kFigureFrames[s.figureFrame]), true);
+    if (s.figureFrame >= 0 && s.figureFrame < 4)
+      CopyAll(target, SurfaceToRead(kFigureFrames[s.figureFrame]), true);
   }
   // The partial figures belong to the group whether or not the figure shows.
   DrawPartialFigures(target);
@@ -201,8 +202,8 @@ void DrawForegroundLayer(Surface& target) {
   const LayerState& s = layerState;
   if (!s.foregroundShown) return;
   RedrawScrolledLayer(LayerId::foreground);
-  if (s.foregroundFrame == 0) CopyAll(target, SurfaceOf(SurfaceId::foreground), true);
-  if (s.foregroundFrame == 1) CopyAll(target, SurfaceOf(SurfaceId::topmostBack), true);
+  if (s.foregroundFrame == 0) CopyAll(target, SurfaceToRead(SurfaceId::foreground), true);
+  if (s.foregroundFrame == 1) CopyAll(target, SurfaceToRead(SurfaceId::topmostBack), true);
 }
 
 void DrawTopmostLayer(Surface& target) {

@@ -20,6 +20,10 @@
 //    the frame step and the window procedure already.  The compose check
 //    (--compose-check) finds a change that nobody marked, and a mark that
 //    left out part of what changed.
+//  - A step reads a layer's surface through SurfaceToRead: SurfaceOf
+//    counts the surface as handed out to be drawn on, and a scrolled
+//    layer then draws its whole window again instead of moving what it
+//    already drew.
 //  - Every step honours the clip of the surface it draws on: it draws
 //    through the routines above, which cut to it, never straight into the
 //    pixels (a text drawn onto back by the text renderer cannot be cut:
@@ -103,8 +107,10 @@ void DrawTopmostLayer(Surface& target);     // the topmost layer, unless the tex
 // are reached through displayHooks (display/display_hooks.h).
 void DrawPartialPictures(Surface& back);   // step 2: "＃部分絵１", "＃部分絵２"
 void DrawPartialFigures(Surface& target);  // end of the figure group: "＃部分人物１", "＃部分人物２"
-// A scrolling layer redraws its surface from its scroll bitmap before it
-// is copied (steps 1, 3, 4).
+// A scrolling layer brings its surface to its window on the scroll
+// picture before it is copied (steps 1, 3, 4): nothing to draw when the
+// window did not move, the pixels moved and the uncovered strips drawn
+// when it moved by a step (display/scroll.h).
 void RedrawScrolledLayer(LayerId layer);
 // Layer translucency (steps 3, 4, 6): src blended onto dest at the
 // percentage, its MaskColour pixels left out.

@@ -1,5 +1,6 @@
 #include "display/pixel_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -59,17 +60,21 @@ void Fields(const PixelFormat& f, Field out[3]) {
   out[2] = {f.bMask, f.bShift, f.bMax + 1};
 }
 
+// One 16-bit pixel toned; bits outside the three fields come out 0.
+std::uint16_t Toned16(std::uint32_t p, const Field fields[3], const ToneChange& t) {
+  std::uint32_t out = 0;
+  for (int f = 0; f < 3; ++f)
+    out |= (Toned((p & fields[f].mask) >> fields[f].shift, fields[f].range, t.level, t.toWhite)
+            << fields[f].shift) &
+           fields[f].mask;
+  return static_cast<std::uint16_t>(out);
+}
+
 // Bits outside the three fields come out 0.
 void ToneRow16Portable(std::uint8_t* row, int count, const ToneChange& t, int from) {
   Field fields[3];
   Fields(t.format, fields);
-  for (int i = from; i < count; ++i) {
-    const std::uint32_t p = Load16(row + 2 * i);
-    std::uint32_t out = 0;
-    for (const Field& fd : fields)
-      out |= (Toned((p & fd.mask) >> fd.shift, fd.range, t.level, t.toWhite) << fd.shift) & fd.mask;
-    Store16(row + 2 * i, static_cast<std::uint16_t>(out));
-  }
+  for (int i = from; i < count; ++i) Store16(row + 2 * i, Toned16(Load16(row + 2 * i), fields, t));
 }
 
 void ToneBytesPortable(std::uint8_t* row, int bytes, const ToneChange& t, int from) {
@@ -137,8 +142,9 @@ bool HaveAvx2() { return __builtin_cpu_supports("avx2"); }
 // that are not the key are stored through a mask, with no read of the
 // destination; a run wholly of the key is not touched, and one without it
 // is stored whole (a masked store is the slower one).
-__attribute__((target("avx512f,avx512bw"))) int KeyedCopyRow16Avx512(std::uint8_t* dst, const std::uint8_t* src,
-                                                                     int count, std::uint16_t key) {
+__attribute__((target("avx512f,avx512bw"))) inline int KeyedCopyRow16Avx512(std::uint8_t* dst,
+                                                                            const std::uint8_t* src,
+                                                                            int count, std::uint16_t key) {
   const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
   int i = 0;
   for (; i + 32 <= count; i += 32) {
@@ -159,13 +165,33 @@ __attribute__((target("avx512f,avx512bw"))) int KeyedCopyRow16Avx512(std::uint8_
   return i;
 }
 
+// Up to 32 pixels of top over under through a mask of the pixels taken,
+// under read only where top has its key there.
+__attribute__((target("avx512f,avx512bw"))) inline void KeyedOverMasked(std::uint8_t* dst,
+                                                                        const std::uint8_t* top,
+                                                                        const std::uint8_t* under,
+                                                                        __mmask32 taken, __m512i key) {
+  const __m512i t = _mm512_maskz_loadu_epi16(taken, top);
+  const __mmask32 keyed = _mm512_mask_cmpeq_epi16_mask(taken, t, key);
+  _mm512_mask_storeu_epi16(dst, taken, keyed ? _mm512_mask_loadu_epi16(t, keyed, under) : t);
+}
+
 // A row of top over a row of under: 32 pixels at a time, under read only
-// where top has its key.
-__attribute__((target("avx512f,avx512bw"))) int KeyedOverRow16Avx512(std::uint8_t* dst, const std::uint8_t* top,
-                                                                     const std::uint8_t* under, int count,
-                                                                     std::uint16_t key) {
+// where top has its key.  A head up to the next 64-byte boundary of dst
+// comes first, so that the stores of the loop (and the reads, where the
+// three rows lie alike, as rows of surfaces of one size do) never cross
+// two cache lines; the rest of the row through a mask.
+__attribute__((target("avx512f,avx512bw"))) inline int KeyedOverRow16Avx512(std::uint8_t* dst,
+                                                                            const std::uint8_t* top,
+                                                                            const std::uint8_t* under,
+                                                                            int count, std::uint16_t key) {
   const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
   int i = 0;
+  const auto misaligned = static_cast<int>(reinterpret_cast<std::uintptr_t>(dst) & 63);
+  if (misaligned != 0 && misaligned % 2 == 0) {
+    i = std::min((64 - misaligned) / 2, count);
+    KeyedOverMasked(dst, top, under, (__mmask32{1} << i) - 1, k);
+  }
   for (; i + 32 <= count; i += 32) {
     const __m512i t = _mm512_loadu_si512(top + 2 * i);
     const __mmask32 shown = _mm512_cmpneq_epi16_mask(t, k);
@@ -174,7 +200,22 @@ __attribute__((target("avx512f,avx512bw"))) int KeyedOverRow16Avx512(std::uint8_
     else
       _mm512_storeu_si512(dst + 2 * i, _mm512_mask_blend_epi16(shown, _mm512_loadu_si512(under + 2 * i), t));
   }
+  if (i < count) {
+    KeyedOverMasked(dst + 2 * i, top + 2 * i, under + 2 * i, (__mmask32{1} << (count - i)) - 1, k);
+    i = count;
+  }
   return i;
+}
+
+// Rows of top over rows of under, all three `pitch` bytes apart: the row
+// loop inside one call, so that a row costs no call and no dispatch.
+__attribute__((target("avx512f,avx512bw"))) void KeyedOverRows16Avx512(std::uint8_t* dst,
+                                                                       const std::uint8_t* top,
+                                                                       const std::uint8_t* under,
+                                                                       std::size_t pitch, int count, int rows,
+                                                                       std::uint16_t key) {
+  for (int y = 0; y < rows; ++y, dst += pitch, top += pitch, under += pitch)
+    KeyedOverRow16Avx512(dst, top, under, count, key);
 }
 
 // The same sixteen pixels at a time with AVX2.
@@ -278,6 +319,118 @@ __attribute__((target("avx2"))) int ToneRow16Avx2(std::uint8_t* row, int count, 
     _mm256_storeu_si256(at, _mm256_add_epi16(out, add));
   }
   return i;
+}
+
+struct ToneWords512 {
+  __m512i kept, quarter, half, less, add;
+};
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Toned512(__m512i p, const ToneWords512& w) {
+  const __m512i p2 = _mm512_srli_epi16(p, 2), p1 = _mm512_srli_epi16(p, 1);
+  __m512i out = _mm512_add_epi16(_mm512_and_si512(p, w.kept), _mm512_and_si512(p2, w.quarter));
+  out = _mm512_add_epi16(out, _mm512_and_si512(p1, w.half));
+  out = _mm512_sub_epi16(out, _mm512_and_si512(p2, w.less));
+  return _mm512_add_epi16(out, w.add);
+}
+
+// Thirty-two pixels at a time where the processor has AVX-512, the rest
+// of the row through a mask of the pixels that remain.
+__attribute__((target("avx512f,avx512bw"))) inline int ToneRow16Avx512(std::uint8_t* row, int count,
+                                                                       const ToneWords& w) {
+  const ToneWords512 v{
+      _mm512_set1_epi16(static_cast<short>(w.kept)), _mm512_set1_epi16(static_cast<short>(w.quarter)),
+      _mm512_set1_epi16(static_cast<short>(w.half)), _mm512_set1_epi16(static_cast<short>(w.less)),
+      _mm512_set1_epi16(static_cast<short>(w.add))};
+  int i = 0;
+  // A head up to the next 64-byte boundary, so that no run of the loop
+  // reads or writes across two cache lines.
+  const auto misaligned = static_cast<int>(reinterpret_cast<std::uintptr_t>(row) & 63);
+  if (misaligned % 2 == 0 && misaligned != 0) {
+    const int head = std::min((64 - misaligned) / 2, count);
+    const __mmask32 m = (__mmask32{1} << head) - 1;
+    _mm512_mask_storeu_epi16(row, m, Toned512(_mm512_maskz_loadu_epi16(m, row), v));
+    i = head;
+  }
+  for (; i + 32 <= count; i += 32)
+    _mm512_storeu_si512(row + 2 * i, Toned512(_mm512_loadu_si512(row + 2 * i), v));
+  if (i < count) {
+    const __mmask32 rest = (__mmask32{1} << (count - i)) - 1;
+    _mm512_mask_storeu_epi16(row + 2 * i, rest, Toned512(_mm512_maskz_loadu_epi16(rest, row + 2 * i), v));
+    i = count;
+  }
+  return i;
+}
+
+// A row toned where top has its key and top's pixel elsewhere, 32 pixels
+// at a time with AVX-512, the rest through a mask.
+__attribute__((target("avx512f,avx512bw"))) inline int ToneUnderKeyedRow16Avx512(
+    std::uint8_t* row, const std::uint8_t* top, int count, const ToneWords& w, std::uint16_t key) {
+  const ToneWords512 v{
+      _mm512_set1_epi16(static_cast<short>(w.kept)), _mm512_set1_epi16(static_cast<short>(w.quarter)),
+      _mm512_set1_epi16(static_cast<short>(w.half)), _mm512_set1_epi16(static_cast<short>(w.less)),
+      _mm512_set1_epi16(static_cast<short>(w.add))};
+  const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m512i t = _mm512_loadu_si512(top + 2 * i);
+    const __mmask32 keyed = _mm512_cmpeq_epi16_mask(t, k);
+    _mm512_storeu_si512(row + 2 * i,
+                        _mm512_mask_blend_epi16(keyed, t, Toned512(_mm512_loadu_si512(row + 2 * i), v)));
+  }
+  if (i < count) {
+    const __mmask32 rest = (__mmask32{1} << (count - i)) - 1;
+    const __m512i t = _mm512_maskz_loadu_epi16(rest, top + 2 * i);
+    const __mmask32 keyed = _mm512_mask_cmpeq_epi16_mask(rest, t, k);
+    _mm512_mask_storeu_epi16(
+        row + 2 * i, rest,
+        _mm512_mask_blend_epi16(keyed, t, Toned512(_mm512_maskz_loadu_epi16(rest, row + 2 * i), v)));
+    i = count;
+  }
+  return i;
+}
+
+// The same eight pixels at a time with SSE2.
+int ToneUnderKeyedRow16Simd(std::uint8_t* row, const std::uint8_t* top, int count, const ToneWords& w,
+                            std::uint16_t key) {
+  const __m128i kept = _mm_set1_epi16(static_cast<short>(w.kept)),
+                quarter = _mm_set1_epi16(static_cast<short>(w.quarter)),
+                half = _mm_set1_epi16(static_cast<short>(w.half)),
+                less = _mm_set1_epi16(static_cast<short>(w.less)),
+                add = _mm_set1_epi16(static_cast<short>(w.add)), k = _mm_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + 2 * i);
+    const __m128i p = _mm_loadu_si128(at);
+    const __m128i p2 = _mm_srli_epi16(p, 2), p1 = _mm_srli_epi16(p, 1);
+    __m128i out = _mm_add_epi16(_mm_and_si128(p, kept), _mm_and_si128(p2, quarter));
+    out = _mm_add_epi16(out, _mm_and_si128(p1, half));
+    out = _mm_add_epi16(_mm_sub_epi16(out, _mm_and_si128(p2, less)), add);
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 2 * i));
+    const __m128i isKey = _mm_cmpeq_epi16(t, k);
+    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(isKey, out), _mm_andnot_si128(isKey, t)));
+  }
+  return i;
+}
+
+// The row loops of the AVX-512 forms inside one call each, so that a row
+// costs no call and no dispatch.
+__attribute__((target("avx512f,avx512bw"))) void KeyedCopyRows16Avx512(std::uint8_t* dst,
+                                                                       std::size_t dstPitch,
+                                                                       const std::uint8_t* src,
+                                                                       std::size_t srcPitch, int count,
+                                                                       int rows, std::uint16_t key) {
+  for (int y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch) KeyedCopyRow16Avx512(dst, src, count, key);
+}
+__attribute__((target("avx512f,avx512bw"))) void ToneRows16Avx512(std::uint8_t* row, std::size_t pitch,
+                                                                  int count, int rows, const ToneWords& w) {
+  for (int y = 0; y < rows; ++y, row += pitch) ToneRow16Avx512(row, count, w);
+}
+__attribute__((target("avx512f,avx512bw"))) void ToneUnderKeyedRows16Avx512(
+    std::uint8_t* row, std::size_t pitch, const std::uint8_t* top, std::size_t topPitch, int count, int toned,
+    int rows, const ToneWords& w, std::uint16_t key) {
+  for (int y = 0; y < rows; ++y, row += pitch, top += topPitch) {
+    ToneUnderKeyedRow16Avx512(row, top, toned, w, key);
+    if (toned < count) KeyedCopyRow16Avx512(row + 2 * toned, top + 2 * toned, count - toned, key);
+  }
 }
 
 int ToneBytesSimd(std::uint8_t* row, int bytes, const ToneChange& t) {
@@ -505,6 +658,39 @@ void KeyedOverRow(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t
   }
 }
 
+#if KB_PIXEL_SIMD
+namespace {
+// The words of a tone change, prepared once for all the rows of a
+// rectangle (each row calls with the same change).
+const ToneWords& WordsOf(const ToneChange& tone) {
+  thread_local ToneChange lastTone{};
+  thread_local ToneWords lastWords = PrepareToneWords(lastTone);
+  const PixelFormat& f = tone.format;
+  const PixelFormat& l = lastTone.format;
+  if (f.rMask != l.rMask || f.gMask != l.gMask || f.bMask != l.bMask || tone.level != lastTone.level ||
+      tone.toWhite != lastTone.toWhite) {
+    lastTone = tone;
+    lastWords = PrepareToneWords(tone);
+  }
+  return lastWords;
+}
+}  // namespace
+#endif
+
+void KeyedOverRows(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, std::size_t pitch,
+                   int count, int rows, int bytesPerPixel, std::uint32_t key) {
+  if (count <= 0 || rows <= 0) return;
+#if KB_PIXEL_SIMD
+  if (bytesPerPixel == 2 && UseSimd() && HaveAvx512()) {
+    bytesWritten += static_cast<std::uint64_t>(count) * 2 * static_cast<std::uint64_t>(rows);
+    KeyedOverRows16Avx512(dst, top, under, pitch, count, rows, static_cast<std::uint16_t>(key));
+    return;
+  }
+#endif
+  for (int y = 0; y < rows; ++y, dst += pitch, top += pitch, under += pitch)
+    KeyedOverRow(dst, top, under, count, bytesPerPixel, key);
+}
+
 void ToneRow(std::uint8_t* row, int count, const ToneChange& tone) {
   if (count <= 0) return;
   const int bpp = tone.format.bytesPerPixel;
@@ -519,12 +705,98 @@ void ToneRow(std::uint8_t* row, int count, const ToneChange& tone) {
   }
 #if KB_PIXEL_SIMD
   if (UseSimd()) {
-    const ToneWords words = PrepareToneWords(tone);
-    if (HaveAvx2()) done = ToneRow16Avx2(row, count, words);
+    const ToneWords& words = WordsOf(tone);
+    if (HaveAvx512())
+      done = ToneRow16Avx512(row, count, words);
+    else if (HaveAvx2())
+      done = ToneRow16Avx2(row, count, words);
     done += ToneRow16Simd(row + 2 * done, count - done, words);
   }
 #endif
   ToneRow16Portable(row, count, tone, done);
+}
+
+void ToneUnderKeyedRow(std::uint8_t* row, const std::uint8_t* top, int count, int toned,
+                       const ToneChange& tone, std::uint32_t key) {
+  if (count <= 0) return;
+  toned = toned < 0 ? 0 : toned > count ? count : toned;
+  const int bpp = tone.format.bytesPerPixel;
+  if (bpp == 3) {
+    for (int i = 0; i < count; ++i) {
+      std::uint8_t* p = row + 3 * i;
+      const std::uint8_t* t = top + 3 * i;
+      if (Load24(t) != key) {
+        p[0] = t[0];
+        p[1] = t[1];
+        p[2] = t[2];
+      } else if (i < toned) {
+        for (int c = 0; c < 3; ++c)
+          p[c] = static_cast<std::uint8_t>(Toned(p[c], 256, tone.level, tone.toWhite));
+      }
+    }
+    bytesWritten += static_cast<std::uint64_t>(count) * 3;
+    return;
+  }
+  const auto k = static_cast<std::uint16_t>(key);
+  int i = 0;
+#if KB_PIXEL_SIMD
+  if (UseSimd()) {
+    const ToneWords& words = WordsOf(tone);
+    if (HaveAvx512()) i = ToneUnderKeyedRow16Avx512(row, top, toned, words, k);
+    i += ToneUnderKeyedRow16Simd(row + 2 * i, top + 2 * i, toned - i, words, k);
+  }
+#endif
+  Field fields[3];
+  Fields(tone.format, fields);
+  for (; i < toned; ++i) {
+    const std::uint16_t t = Load16(top + 2 * i);
+    Store16(row + 2 * i, t != k ? t : Toned16(Load16(row + 2 * i), fields, tone));
+  }
+  bytesWritten += static_cast<std::uint64_t>(toned) * 2;
+  // Past the toned part, a keyed copy.
+  KeyedCopyRow(row + 2 * toned, top + 2 * toned, count - toned, 2, key);
+}
+
+void KeyedCopyRows(std::uint8_t* dst, std::size_t dstPitch, const std::uint8_t* src, std::size_t srcPitch,
+                   int count, int rows, int bytesPerPixel, std::uint32_t key) {
+  if (count <= 0 || rows <= 0) return;
+#if KB_PIXEL_SIMD
+  if (bytesPerPixel == 2 && UseSimd() && HaveAvx512()) {
+    bytesWritten += static_cast<std::uint64_t>(count) * 2 * static_cast<std::uint64_t>(rows);
+    KeyedCopyRows16Avx512(dst, dstPitch, src, srcPitch, count, rows, static_cast<std::uint16_t>(key));
+    return;
+  }
+#endif
+  for (int y = 0; y < rows; ++y, dst += dstPitch, src += srcPitch)
+    KeyedCopyRow(dst, src, count, bytesPerPixel, key);
+}
+
+void ToneRows(std::uint8_t* row, std::size_t pitch, int count, int rows, const ToneChange& tone) {
+  if (count <= 0 || rows <= 0) return;
+#if KB_PIXEL_SIMD
+  if (tone.format.bytesPerPixel == 2 && UseSimd() && HaveAvx512()) {
+    bytesWritten += static_cast<std::uint64_t>(count) * 2 * static_cast<std::uint64_t>(rows);
+    ToneRows16Avx512(row, pitch, count, rows, WordsOf(tone));
+    return;
+  }
+#endif
+  for (int y = 0; y < rows; ++y, row += pitch) ToneRow(row, count, tone);
+}
+
+void ToneUnderKeyedRows(std::uint8_t* row, std::size_t pitch, const std::uint8_t* top, std::size_t topPitch,
+                        int count, int toned, int rows, const ToneChange& tone, std::uint32_t key) {
+  if (count <= 0 || rows <= 0) return;
+  toned = toned < 0 ? 0 : toned > count ? count : toned;
+#if KB_PIXEL_SIMD
+  if (tone.format.bytesPerPixel == 2 && UseSimd() && HaveAvx512()) {
+    bytesWritten += static_cast<std::uint64_t>(count) * 2 * static_cast<std::uint64_t>(rows);
+    ToneUnderKeyedRows16Avx512(row, pitch, top, topPitch, count, toned, rows, WordsOf(tone),
+                               static_cast<std::uint16_t>(key));
+    return;
+  }
+#endif
+  for (int y = 0; y < rows; ++y, row += pitch, top += topPitch)
+    ToneUnderKeyedRow(row, top, count, toned, tone, key);
 }
 
 RgbConversion PrepareRgbConversion(const PixelFormat& f) {

@@ -6,11 +6,12 @@
 //
 // Each routine exists twice: a portable loop, and a SIMD form that works on
 // 8 pixels at once with the SSE2 instructions every x86-64 processor has
-// (keyed copies and the conversion to R, G, B take 16 with AVX2, and the
-// conversion shuffles bytes with SSSE3, where the processor has them; it is
-// asked at run time).
+// (keyed copies and the conversion to R, G, B take 16 with AVX2, keyed
+// copies and tone changes 32 with AVX-512, and the conversion shuffles
+// bytes with SSSE3, where the processor has them; it is asked at run time).
 // Both forms give the same bytes as the plain per-pixel arithmetic; a test
 // compares each with it on random surfaces of every pixel format.
+#include <cstddef>
 #include <cstdint>
 
 #include "display/surface.h"
@@ -41,9 +42,28 @@ void KeyedCopyRow(std::uint8_t* dst, const std::uint8_t* src, int count, int byt
 // is not key, under's where it is.  dst must not overlap top or under.
 void KeyedOverRow(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, int count, int bytesPerPixel,
                   std::uint32_t key);
+// The same over `rows` rows, each of the three `pitch` bytes below the
+// one before; the row loop is inside the SIMD form, so that a row costs no
+// call and no dispatch (called once a row, they made a moved figure of
+// 200x360 take about half as long again to compose).
+void KeyedOverRows(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, std::size_t pitch,
+                   int count, int rows, int bytesPerPixel, std::uint32_t key);
+// KeyedCopyRow, ToneRow and ToneUnderKeyedRow over `rows` rows, each row
+// its surface's pitch below the one before.
+void KeyedCopyRows(std::uint8_t* dst, std::size_t dstPitch, const std::uint8_t* src, std::size_t srcPitch,
+                   int count, int rows, int bytesPerPixel, std::uint32_t key);
+void ToneRows(std::uint8_t* row, std::size_t pitch, int count, int rows, const ToneChange& tone);
+void ToneUnderKeyedRows(std::uint8_t* row, std::size_t pitch, const std::uint8_t* top, std::size_t topPitch,
+                        int count, int toned, int rows, const ToneChange& tone, std::uint32_t key);
 // count pixels of a 16-bit surface, or count pixels' bytes of a 24-bit one,
 // changed channel by channel.
 void ToneRow(std::uint8_t* row, int count, const ToneChange& tone);
+// count pixels of top copied onto row with top's key, and under top's key
+// the first `toned` of row's pixels changed as ToneRow changes them: the
+// same as ToneRow(row, toned) and then KeyedCopyRow(row, top, count), in
+// one pass (a dialogue box's backing and its text).
+void ToneUnderKeyedRow(std::uint8_t* row, const std::uint8_t* top, int count, int toned,
+                       const ToneChange& tone, std::uint32_t key);
 // A plain copy of bytes (the rows may overlap).
 void CopyRow(std::uint8_t* dst, const std::uint8_t* src, int bytes);
 

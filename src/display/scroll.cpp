@@ -157,10 +157,12 @@ void StopScroll(LayerId layer) {
 
 void StopLayerScroll(LayerId layer) { StopScroll(layer); }
 
-void DrawScrolledLayer(LayerId layer) {
-  const LayerScroll& s = ScrollOf(layer);
-  if (!s.active || !s.picture.Exists()) return;
-  Surface& dest = SurfaceOf(SurfaceOfLayer(layer));
+namespace {
+
+// The window of the scroll picture drawn onto dest (up to four copies where
+// the window runs past the picture's right or bottom edge), inside dest's
+// clip when it has one.
+void DrawWindow(Surface& dest, const LayerScroll& s) {
   const int w = kScreenWidth, h = kScreenHeight;
   CopyRectClipped(dest, 0, 0, s.picture, Rect{s.x, s.y, w, h}, false);
   const bool right = s.width < s.x + w, below = s.height < s.y + h;
@@ -170,8 +172,84 @@ void DrawScrolledLayer(LayerId layer) {
     CopyRectClipped(dest, s.width - s.x, s.height - s.y, s.picture, Rect{0, 0, w, h}, false);
 }
 
+void NoteDrawn(LayerScroll& s, SurfaceId id) {
+  s.drawn = 1;
+  s.drawnX = s.x;
+  s.drawnY = s.y;
+  s.drawnHandOut = surfaceSet.handedOut[static_cast<std::size_t>(id)];
+  s.drawnPixels = surfaceSet[id].pixels.data();
+}
+
+// The shortest move along one axis of a picture that repeats every `size`
+// pixels.
+int ShortestMove(int from, int to, int size) {
+  int d = to - from;
+  if (d > size / 2) d -= size;
+  if (d < -size / 2) d += size;
+  return d;
+}
+
+// The window at the scroll's place drawn onto a surface that holds it at
+// (drawnX, drawnY): the pixels still shown moved, the uncovered strips
+// drawn.  False, having drawn nothing, when the window moved too far.
+bool MoveWindow(Surface& dest, const LayerScroll& s) {
+  const int w = kScreenWidth, h = kScreenHeight;
+  // Every pixel of the window is the picture's pixel at the window's place
+  // plus its own, both axes wrapped once: a move by any multiple of the
+  // picture's size shows the same pixels.
+  const int dx = ShortestMove(s.drawnX, s.x, s.width), dy = ShortestMove(s.drawnY, s.y, s.height);
+  if (dx <= -w || dx >= w || dy <= -h || dy >= h) return false;
+  const bool clipped = dest.clipped;
+  const Rect clip = dest.clip;
+  dest.clipped = false;
+  // What stays in view moves by (-dx, -dy).
+  CopyRect(dest, std::max(-dx, 0), std::max(-dy, 0), dest,
+           Rect{std::max(dx, 0), std::max(dy, 0), w - std::abs(dx), h - std::abs(dy)}, false);
+  // The columns and the rows that came into view.
+  const Rect strips[] = {dx > 0 ? Rect{w - dx, 0, dx, h} : Rect{0, 0, -dx, h},
+                         dy > 0 ? Rect{0, h - dy, w, dy} : Rect{0, 0, w, -dy}};
+  for (const Rect& strip : strips) {
+    if (IsEmpty(strip)) continue;
+    dest.clipped = true;
+    dest.clip = strip;
+    DrawWindow(dest, s);
+  }
+  dest.clipped = clipped;
+  dest.clip = clip;
+  return true;
+}
+
+}  // namespace
+
+void DrawScrolledLayer(LayerId layer) {
+  LayerScroll& s = ScrollOf(layer);
+  if (!s.active || !s.picture.Exists()) return;
+  const SurfaceId id = SurfaceOfLayer(layer);
+  Surface& dest = surfaceSet[id];
+  const bool clipped = dest.clipped;
+  dest.clipped = false;
+  DrawWindow(dest, s);
+  dest.clipped = clipped;
+  NoteDrawn(s, id);
+}
+
 void RedrawScrolledLayer(LayerId layer) {
-  if (layer != LayerId::topmost) DrawScrolledLayer(layer);
+  if (layer == LayerId::topmost) return;
+  LayerScroll& s = ScrollOf(layer);
+  if (!s.active || !s.picture.Exists()) return;
+  const SurfaceId id = SurfaceOfLayer(layer);
+  Surface& dest = surfaceSet[id];
+  auto onPicture = [&s](int x, int y) { return x >= 0 && y >= 0 && x <= s.width && y <= s.height; };
+  const bool kept = s.drawn && s.drawnHandOut == surfaceSet.handedOut[static_cast<std::size_t>(id)] &&
+                    s.drawnPixels == dest.pixels.data() && dest.width == kScreenWidth &&
+                    dest.height == kScreenHeight && s.width >= kScreenWidth && s.height >= kScreenHeight &&
+                    onPicture(s.x, s.y) && onPicture(s.drawnX, s.drawnY);
+  if (kept && s.drawnX == s.x && s.drawnY == s.y) return;
+  if (kept && MoveWindow(dest, s)) {
+    NoteDrawn(s, id);
+    return;
+  }
+  DrawScrolledLayer(layer);
 }
 
 void AdvanceScrolls() {

@@ -7,6 +7,7 @@
 // the layer's surface, so the layer's colour key, translucency and place in
 // the composition apply unchanged.
 #include <array>
+#include <cstdint>
 
 #include "display/layers.h"
 #include "display/surface.h"
@@ -23,6 +24,14 @@ struct LayerScroll {
   int x = 0, y = 0;  // top-left corner of the visible window on the picture
   int stepX = 10, stepY = 0;
   int loop = 0;
+  // What the layer's surface holds: the window at (drawnX, drawnY), drawn
+  // when the surface's hand-out count (surfaceSet.handedOut) was
+  // drawnHandOut and its pixels were at drawnPixels.  A count or place
+  // that differs means something else may have drawn there since.
+  int drawn = 0;
+  int drawnX = 0, drawnY = 0;
+  std::uint32_t drawnHandOut = 0;
+  const std::uint8_t* drawnPixels = nullptr;
 };
 
 // The picture, figure and foreground scrolls, in that order.
@@ -43,6 +52,13 @@ void StartScroll(LayerId layer);
 void StopScroll(LayerId layer);
 // Redraws the layer's surface from its scroll picture at the window.
 void DrawScrolledLayer(LayerId layer);
+// What the composition calls (RedrawScrolledLayer, display/compose.h): the
+// same frame as DrawScrolledLayer, drawn as little as it can.  While
+// nothing else was handed the surface, a window that did not move draws
+// nothing, and one that moved by less than the screen (a scroll's step)
+// moves the pixels already drawn and draws only the strips it uncovered,
+// where the picture is at least the screen's size (a smaller one leaves
+// parts of the layer as they were, and is drawn whole).
 // The effect step's rule: every active scroll moves by its step.
 void AdvanceScrolls();
 

@@ -155,8 +155,8 @@ void CopyRect(Surface& dest, int x, int y, const Surface& src, const Rect& whole
     CopyRect(dest, x, y, copy, r, true);
     return;
   }
-  for (int row = 0; row < r.h; ++row)
-    KeyedCopyRow(dest.Row(y + row) + x * bpp, src.Row(r.y + row) + r.x * bpp, r.w, bpp, src.key);
+  KeyedCopyRows(dest.Row(y) + x * bpp, static_cast<std::size_t>(dest.pitch), src.Row(r.y) + r.x * bpp,
+                static_cast<std::size_t>(src.pitch), r.w, r.h, bpp, src.key);
 }
 
 void CopyRectClipped(Surface& dest, int x, int y, const Surface& src, Rect r, bool useKey) {
@@ -197,6 +197,13 @@ bool CopyKeyedOver(Surface& dest, const Surface& top, const Surface& under) {
     if (s->width != dest.width || s->height != dest.height || s->bytesPerPixel != dest.bytesPerPixel) return false;
   const Rect a = dest.Drawable();
   const int bpp = dest.bytesPerPixel;
+  if (dest.pitch == top.pitch && dest.pitch == under.pitch) {
+    if (a.w <= 0 || a.h <= 0) return true;
+    const std::size_t at = static_cast<std::size_t>(a.x) * static_cast<std::size_t>(bpp);
+    KeyedOverRows(dest.Row(a.y) + at, top.Row(a.y) + at, under.Row(a.y) + at,
+                  static_cast<std::size_t>(dest.pitch), a.w, a.h, bpp, top.key);
+    return true;
+  }
   for (int y = a.y; y < a.y + a.h; ++y) {
     const std::size_t at = static_cast<std::size_t>(a.x) * static_cast<std::size_t>(bpp);
     KeyedOverRow(dest.Row(y) + at, top.Row(y) + at, under.Row(y) + at, a.w, bpp, top.key);

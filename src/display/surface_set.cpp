@@ -111,8 +111,10 @@ bool StartDisplay() {
 }
 
 bool CreateSurfaces() {
-  for (int i = 0; i < kSurfaceCount; ++i)
+  for (int i = 0; i < kSurfaceCount; ++i) {
     surfaceSet.surfaces[static_cast<std::size_t>(i)].Create(kSpecs[i].w, kSpecs[i].h, displayState.layout);
+    ++surfaceSet.handedOut[static_cast<std::size_t>(i)];
+  }
   surfaceSet.created = 1;
   return true;
 }
@@ -121,6 +123,7 @@ void ReleaseSurfaces() {
   for (int i = kSurfaceCount - 1; i >= 0; --i) {
     Surface& s = surfaceSet.surfaces[static_cast<std::size_t>(i)];
     if (s.Exists()) s.Release();
+    ++surfaceSet.handedOut[static_cast<std::size_t>(i)];
   }
   if (surfaceSet.back.Exists()) surfaceSet.back.Release();
   if (surfaceSet.primary.Exists()) surfaceSet.primary.Release();

@@ -46,6 +46,11 @@ struct SurfaceSet {
   Surface primary;
   Surface back;
   std::array<Surface, kSurfaceCount> surfaces;
+  // How often each surface was handed out by SurfaceOf, or created or
+  // released: while the count stands, nothing outside the display's own
+  // reading (SurfaceToRead) can have changed its pixels.  A scrolled layer
+  // keeps the frame it drew while its count stands.
+  std::array<std::uint32_t, kSurfaceCount> handedOut{};
 
   Surface& operator[](SurfaceId id) { return surfaces[static_cast<std::size_t>(id)]; }
 };
@@ -65,7 +70,13 @@ struct DisplayState {
 extern SurfaceSet surfaceSet;
 extern DisplayState displayState;
 
-inline Surface& SurfaceOf(SurfaceId id) { return surfaceSet[id]; }
+// A surface to draw on (or to read): counted as possibly changed.
+inline Surface& SurfaceOf(SurfaceId id) {
+  ++surfaceSet.handedOut[static_cast<std::size_t>(id)];
+  return surfaceSet[id];
+}
+// A surface only read (the composition reading the layers).
+inline const Surface& SurfaceToRead(SurfaceId id) { return surfaceSet[id]; }
 
 // Creates back, primary and surfaces 0-24 in the display's layout and reads
 // the pixel format from back.

@@ -69,6 +69,11 @@ namespace {
 // a frame picture or nothing drawn yet.  The composition copies only this
 // part, which is what a copy of the whole surface with its key draws.
 Rect frameArea{0, 0, kScreenWidth, kScreenHeight};
+// Inside frameArea, the part known to hold only the key: the inside of
+// the drawn border (empty while frameArea is the whole surface).  The
+// composition copies the border around it as four strips and leaves the
+// inside out, which a keyed copy of it would not change.
+Rect frameHole{};
 }  // namespace
 
 void DrawDialogueFrame() {
@@ -77,9 +82,10 @@ void DrawDialogueFrame() {
   FillWhite(frame);
   FillRect(frame, box.x, box.y, box.w, box.h, 100, 100, 255);
   FillRect(frame, box.x + 2, box.y + 2, box.w - 4, box.h - 4, 255, 255, 255);
-  frameArea = frame.hasKey && frame.key == RgbToPixel(255, 255, 255)
-                  ? Intersect(Rect{box.x, box.y, box.w, box.h}, Rect{0, 0, frame.width, frame.height})
-                  : Rect{0, 0, frame.width, frame.height};
+  const bool keyed = frame.hasKey && frame.key == RgbToPixel(255, 255, 255);
+  frameArea = keyed ? Intersect(Rect{box.x, box.y, box.w, box.h}, Rect{0, 0, frame.width, frame.height})
+                    : Rect{0, 0, frame.width, frame.height};
+  frameHole = keyed ? Intersect(Rect{box.x + 2, box.y + 2, box.w - 4, box.h - 4}, frameArea) : Rect{};
 }
 
 void ResetMessageWindow() {
@@ -158,6 +164,7 @@ void HandleDialogueFrame() {
   }
   const std::string_view name = NextLine();
   frameArea = Rect{0, 0, kScreenWidth, kScreenHeight};
+  frameHole = Rect{};
   if (!LoadPicture(SurfaceOf(SurfaceId::dialogueFrame), name, kScreenWidth, kScreenHeight)) {
     ReportError("＃セリフ枠のファイル名が違います"_sj, name);
     // A failed load leaves the surface filled with the MaskColour: the
@@ -226,23 +233,35 @@ void DrawDialogueBox(Surface& back) {
   // Answers laid out inside the box take its place; the choice draws the
   // backing and the frame itself.
   if (ChoicesInDialogueBox()) return;
-  if (box.translucent) {
-    if (layerState.translucencySwitch && box.blendLevel != 0) {
-      if (box.blendWhite)
-        Lighten(back, box.x, box.y, box.w, box.h, box.blendLevel);
-      else
-        Darken(back, box.x, box.y, box.w, box.h, box.blendLevel);
-    } else {
+  const Surface& text = SurfaceOf(SurfaceId::dialogueText);
+  if (box.translucent && layerState.translucencySwitch && box.blendLevel != 0) {
+    // The backing toned and the text over it in one pass.
+    ToneUnderKeyedCopy(back, box.x, box.y, box.w, box.h, box.blendLevel, box.blendWhite != 0, text);
+  } else {
+    if (box.translucent) {
       const int c = box.blendWhite ? 255 : 0;
       FillRect(back, box.x, box.y, box.w, box.h, c, c, c);
     }
+    CopyRect(back, box.x, box.y, text, Rect{0, 0, box.w, box.h}, true);
   }
-  CopyRect(back, box.x, box.y, SurfaceOf(SurfaceId::dialogueText), Rect{0, 0, box.w, box.h}, true);
   const Surface& frame = SurfaceOf(SurfaceId::dialogueFrame);
-  if (frame.hasKey && frame.key == RgbToPixel(255, 255, 255))
-    CopyRectClipped(back, frameArea.x, frameArea.y, frame, frameArea, true);
-  else
+  if (!frame.hasKey || frame.key != RgbToPixel(255, 255, 255)) {
     CopyAll(back, frame, true);
+    return;
+  }
+  if (IsEmpty(frameHole)) {
+    CopyRectClipped(back, frameArea.x, frameArea.y, frame, frameArea, true);
+    return;
+  }
+  // The border around the hole: above, below, left and right of it.
+  const Rect& a = frameArea;
+  const Rect& h = frameHole;
+  const Rect strips[] = {{a.x, a.y, a.w, h.y - a.y},
+                         {a.x, h.y + h.h, a.w, a.y + a.h - (h.y + h.h)},
+                         {a.x, h.y, h.x - a.x, h.h},
+                         {h.x + h.w, h.y, a.x + a.w - (h.x + h.w), h.h}};
+  for (const Rect& r : strips)
+    if (!IsEmpty(r)) CopyRectClipped(back, r.x, r.y, frame, r, true);
 }
 
 }  // namespace kb

@@ -107,6 +107,56 @@ TEST_F(LayerEffectsTest, ScrollStartsAndStops) {
   EXPECT_EQ(SurfaceOf(SurfaceId::picture).GetPixel(0, 0), RgbToPixel(10, 20, 30));
 }
 
+// The first difference between a scrolled layer's surface and the window
+// of its scroll picture (both axes wrapped), or "" when there is none.
+std::string DifferenceFromWindow(LayerId layer, SurfaceId id) {
+  const LayerScroll& s = ScrollOf(layer);
+  const Surface& shown = SurfaceToRead(id);
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      if (shown.GetPixel(x, y) != s.picture.GetPixel((s.x + x) % s.width, (s.y + y) % s.height))
+        return "at " + std::to_string(x) + "," + std::to_string(y) + " with the window at " +
+               std::to_string(s.x) + "," + std::to_string(s.y);
+  return "";
+}
+
+// The composition moves what a scrolled layer already drew and draws only
+// what came into view: after every tick the layer shows the window, across
+// the picture's wrap, both ways and on both axes, at its edge with
+// "ループオフ", and with a step too long to move anything; and what else
+// is drawn on the layer is drawn over by the next composition, as before.
+TEST_F(LayerEffectsTest, AScrolledLayerMovesWhatItAlreadyDrew) {
+  game->WriteBytes("big.bmp", kbtest::MakeBmp24(1000, 700, [](int x, int y) {
+                     return kbtest::RgbTriple{(x % 32) * 8, (y % 32) * 8, ((x / 32 + y / 32) % 32) * 8};
+                   }));
+  struct Case {
+    const char* lines;
+    LayerId layer;
+    SurfaceId surface;
+    int ticks;
+  };
+  const Case cases[] = {
+      {"＃絵スクロール\nbig.bmp\n10\n0\n", LayerId::picture, SurfaceId::picture, 110},
+      {"＃人物スクロール\nbig.bmp\n-17\n23\n", LayerId::figure, SurfaceId::figure, 70},
+      {"＃前景スクロール　ループオフ\nbig.bmp\n30\n40\n", LayerId::foreground, SurfaceId::foreground, 15},
+      {"＃絵スクロール\nbig.bmp\n650\n-490\n", LayerId::picture, SurfaceId::picture, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("case ") + std::to_string(&c - cases));
+    RunLines(c.lines);
+    ComposeBack();
+    for (int t = 0; t < c.ticks; ++t) {
+      Ticks(1);
+      ComposeBack();
+      const std::string difference = DifferenceFromWindow(c.layer, c.surface);
+      ASSERT_EQ(difference, "") << "after tick " << t + 1;
+    }
+    FillRect(SurfaceOf(c.surface), 0, 0, 640, 480, 1, 2, 3);
+    ComposeBack();
+    EXPECT_EQ(DifferenceFromWindow(c.layer, c.surface), "") << "something else drew on the layer";
+  }
+}
+
 TEST_F(LayerEffectsTest, ScrollClickStoresWhereItStopped) {
   static std::vector<std::pair<std::string, int>> stored;
   stored.clear();

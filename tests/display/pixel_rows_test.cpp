@@ -168,6 +168,35 @@ TEST_P(PixelRowsTest, DarkenAndLightenMatchPlainArithmetic) {
   }
 }
 
+// A box's backing toned and its text copied over it in one pass give what
+// the two passes give: inside a clip or not, odd widths (whose last column
+// the tone leaves), every level (0 fills, 4 does nothing), and a rectangle
+// that does not fit (the copy then draws nothing).
+TEST_P(PixelRowsTest, ToneUnderAKeyedCopyMatchesTheTwoPasses) {
+  for (const Format& format : kFormats) {
+    for (int round = 0; round < 60; ++round) {
+      std::uint32_t key = 0, unused = 0;
+      Surface dest = Random(format.layout, 75, 11, unused);
+      const Surface text = Random(format.layout, 75, 11, key);
+      displayState.layout = format.layout;
+      displayState.pixelFormat = ReadPixelFormat(dest);
+      dest.clipped = round % 3 != 0;
+      dest.clip = RandomRect(dest);
+      Rect r = RandomRect(dest);
+      if (round % 10 == 9) r.w += 3;  // past the right edge
+      const int level = round % 5;
+      const bool toWhite = round % 2 == 1;
+      Surface expected = dest;
+      (toWhite ? Lighten : Darken)(expected, r.x, r.y, r.w, r.h, level);
+      CopyRect(expected, r.x, r.y, text, Rect{0, 0, r.w, r.h}, true);
+      ToneUnderKeyedCopy(dest, r.x, r.y, r.w, r.h, level, toWhite, text);
+      ExpectSamePixels(dest, expected,
+                       std::string(format.name) + (toWhite ? " lighten " : " darken ") +
+                           std::to_string(level) + " under a keyed copy");
+    }
+  }
+}
+
 TEST_P(PixelRowsTest, ConversionToRgbMatchesPixelToRgb) {
   for (const Format& format : kFormats) {
     std::uint32_t key = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "support/game_fixture.h"
 #include "support/picture_files.h"
@@ -127,8 +128,12 @@ TEST(DialogueFrames, BackingAndFrameOfTheBox) {
   EXPECT_TRUE(run.Events("error").empty());
 
   const Frame light = run.Shot("light.png");
-  EXPECT_TRUE(Near(light, 20, 360, 100, 100, 255)) << "the drawn frame's border";
-  EXPECT_TRUE(Near(light, 618, 458, 100, 100, 255));
+  // The border is 2 pixels wide on every side (drawn as four strips around
+  // the inside, which holds only the key).
+  for (const auto& [x, y] : {std::pair{20, 360}, {618, 458}, {300, 361}, {300, 459}, {21, 410}, {618, 410}})
+    EXPECT_TRUE(Near(light, x, y, 100, 100, 255)) << "the drawn frame's border at " << x << ", " << y;
+  for (const auto& [x, y] : {std::pair{22, 362}, {617, 457}, {300, 362}})
+    EXPECT_FALSE(Near(light, x, y, 100, 100, 255)) << "inside the border at " << x << ", " << y;
   EXPECT_TRUE(Near(light, 300, 450, 128, 128, 128)) << "black lightened at the normal level";
   EXPECT_TRUE(Near(light, 300, 470, 0, 0, 0)) << "below the box";
   EXPECT_TRUE(Near(light, 10, 10, 0, 0, 0));
