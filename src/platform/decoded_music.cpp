@@ -89,6 +89,15 @@ class DecodedMusic final : public MusicVoice {
   bool DecodeMore() {
     pending_.clear();
     taken_ = 0;
+    // Packets that give no sound for longer than a moment end the music:
+    // a file of zeros after its data, or a stream the decoder takes
+    // nothing from, would else be read through to its end (gigabytes) in
+    // one call of Render.
+    deadline_.Start(PacketDeadlineMs());
+    struct Clear {
+      ReadDeadline& deadline;
+      ~Clear() { deadline.Clear(); }
+    } clear{deadline_};
     while (pending_.empty()) {
       const int got = avcodec_receive_frame(decoder_, frame_);
       if (got == 0) {
@@ -105,12 +114,9 @@ class DecodedMusic final : public MusicVoice {
       if (got != AVERROR(EAGAIN)) return false;
       // The decoder wants input.
       if (inputEnded_) return false;
-      // A packet that takes longer than a moment (a file of zeros after its
-      // data, say) ends the music.
-      deadline_.Start(PacketDeadlineMs());
       const int read = av_read_frame(format_, packet_);
-      deadline_.Clear();
-      if (read < 0) {
+      if (read < 0 || deadline_.Passed()) {
+        if (read >= 0) av_packet_unref(packet_);
         inputEnded_ = true;
         avcodec_send_packet(decoder_, nullptr);
         continue;

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/movie_decoder.h"
@@ -353,4 +355,40 @@ TEST_F(MovieDecoderTest, MusicAtARateNoMixerPlaysIsRefused) {
       EXPECT_EQ(error, kb::MusicError::BadFile) << c.rate;
     }
   }
+}
+
+namespace {
+
+// The bytes this process has read from files so far.
+std::uint64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+}  // namespace
+
+// Music whose packets give no sound ends: a wave header of a codec that
+// takes nothing from zeros, then two gigabytes of them (stored sparse),
+// once had a single Render read the whole file, holding the mixer for
+// seconds.
+TEST_F(MovieDecoderTest, MusicWhosePacketsGiveNoSoundEndsWithoutReadingTheFileThrough) {
+  kb::SetGameFolder(folder.path());
+  const char fmt[] = "RIFF\x0c\x04\x00\x00WAVEfmt \x10\x00\x00\x00\x41\x00\x02\x00\x44\xac\x00\x00\x10\xb1\x02\x00"
+                    "\x04\x00\x10\x00"
+                    "data";
+  std::string head(fmt, sizeof fmt - 1);
+  head += std::string(17, '\0') + "H" + std::string(5, '\0');
+  folder.WriteBytes("z.wav", head);
+  std::filesystem::resize_file(std::filesystem::path(folder.path()) / "z.wav", std::uintmax_t{2} << 30);
+  kb::MusicError error = kb::MusicError::None;
+  const std::shared_ptr<kb::MusicVoice> music = kb::OpenDecodedMusic("z.wav", error);
+  ASSERT_NE(music, nullptr);
+  const std::uint64_t before = BytesRead();
+  std::vector<std::int16_t> out(2 * 2048);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(music->Render(out.data(), 2048), 0u);
+  EXPECT_LT(BytesRead() - before, std::uint64_t{256} << 20);
 }
