@@ -372,9 +372,10 @@ std::uint64_t BytesRead() {
 }  // namespace
 
 // Music whose packets give no sound ends: a wave header of a codec that
-// takes nothing from zeros, then two gigabytes of them (stored sparse),
-// once had a single Render read the whole file, holding the mixer for
-// seconds.
+// takes nothing from zeros, then gigabytes of them (stored sparse), once
+// had a single Render read the whole file, holding the mixer for seconds.
+// Now it gives up within the moment a packet may take, having read a
+// part of the file that depends on the machine's speed, far from all.
 TEST_F(MovieDecoderTest, MusicWhosePacketsGiveNoSoundEndsWithoutReadingTheFileThrough) {
   kb::SetGameFolder(folder.path());
   const char fmt[] = "RIFF\x0c\x04\x00\x00WAVEfmt \x10\x00\x00\x00\x41\x00\x02\x00\x44\xac\x00\x00\x10\xb1\x02\x00"
@@ -383,12 +384,13 @@ TEST_F(MovieDecoderTest, MusicWhosePacketsGiveNoSoundEndsWithoutReadingTheFileTh
   std::string head(fmt, sizeof fmt - 1);
   head += std::string(17, '\0') + "H" + std::string(5, '\0');
   folder.WriteBytes("z.wav", head);
-  std::filesystem::resize_file(std::filesystem::path(folder.path()) / "z.wav", std::uintmax_t{2} << 30);
+  constexpr std::uint64_t kSize = std::uint64_t{8} << 30;
+  std::filesystem::resize_file(std::filesystem::path(folder.path()) / "z.wav", kSize);
   kb::MusicError error = kb::MusicError::None;
   const std::shared_ptr<kb::MusicVoice> music = kb::OpenDecodedMusic("z.wav", error);
   ASSERT_NE(music, nullptr);
   const std::uint64_t before = BytesRead();
   std::vector<std::int16_t> out(2 * 2048);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(music->Render(out.data(), 2048), 0u);
-  EXPECT_LT(BytesRead() - before, std::uint64_t{256} << 20);
+  EXPECT_LT(BytesRead() - before, kSize / 4);
 }
