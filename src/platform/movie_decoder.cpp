@@ -271,16 +271,13 @@ struct MoviePlayback {
         video->height > kMaxFrameSide)
       return MovieSetupStep::GetSampleSurface;
     outputFormat = OutputFormat(pixels);
-    if (video->pix_fmt != AV_PIX_FMT_NONE) {
-      scaler = sws_getContext(video->width, video->height, video->pix_fmt, kScreenWidth, kScreenHeight,
-                              AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-      if (!scaler) return MovieSetupStep::GetSampleSurface;
-    }
-    // 10. The scaler writing the display's pixels.
+    if (video->pix_fmt != AV_PIX_FMT_NONE && !sws_isSupportedInput(video->pix_fmt))
+      return MovieSetupStep::GetSampleSurface;
+    // 10. The scaler writing the display's pixels, made once (a scaler is
+    //     tables for every row and column of the screen).
     if (outputFormat == AV_PIX_FMT_NONE || !sws_isSupportedOutput(outputFormat))
       return MovieSetupStep::AttachTarget;
-    if (scaler) {
-      sws_freeContext(scaler);
+    if (video->pix_fmt != AV_PIX_FMT_NONE) {
       scaler = sws_getContext(video->width, video->height, video->pix_fmt, kScreenWidth, kScreenHeight,
                               outputFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
       if (!scaler) return MovieSetupStep::AttachTarget;
