@@ -180,6 +180,16 @@ std::string Hint(std::string_view line) {
     return out;
   }();
   const std::vector<unsigned> chars = Characters(line.substr(0, 64));
+  // The line's characters, sorted: a keyword's characters that the line
+  // has nowhere can only be changed or dropped, so their count is a floor
+  // under every distance to it, found without the table walk.
+  std::vector<unsigned> present = chars;
+  std::sort(present.begin(), present.end());
+  const auto missing = [&](const std::vector<unsigned>& k) {
+    std::size_t n = 0;
+    for (unsigned c : k) n += std::binary_search(present.begin(), present.end(), c) ? 0 : 1;
+    return n;
+  };
   std::string_view best;
   std::size_t bestDistance = 0;
   std::vector<std::size_t> row;
@@ -193,6 +203,7 @@ std::string Hint(std::string_view line) {
     // Only a keyword nearer than the best so far can take its place.
     if (!best.empty() && bestDistance == 0) break;
     const std::size_t limit = best.empty() ? allowed : std::min(allowed, bestDistance - 1);
+    if (missing(k) > limit) continue;
     PrefixEditDistances(chars, longest, k, limit, row, distances);
     for (std::size_t length = shortest; length <= longest; ++length) {
       const std::size_t d = distances[length];
