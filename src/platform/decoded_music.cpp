@@ -57,6 +57,8 @@ class DecodedMusic final : public MusicVoice {
     if (decoder_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
       av_channel_layout_default(&decoder_->ch_layout, decoder_->ch_layout.nb_channels);
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    sampleFormat_ = decoder_->sample_fmt;
+    channels_ = decoder_->ch_layout.nb_channels;
     if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kMixRate, &decoder_->ch_layout,
                             decoder_->sample_fmt, decoder_->sample_rate, 0, nullptr) < 0 ||
         swr_init(resampler_) < 0)
@@ -101,7 +103,11 @@ class DecodedMusic final : public MusicVoice {
     while (pending_.empty()) {
       const int got = avcodec_receive_frame(decoder_, frame_);
       if (got == 0) {
-        Resample(const_cast<const std::uint8_t**>(frame_->extended_data), frame_->nb_samples);
+        // A frame unlike those the resampler was made for (a damaged
+        // file's sound may change its channels or sample format midway)
+        // is dropped: converting it would read planes it does not have.
+        if (frame_->format == sampleFormat_ && frame_->ch_layout.nb_channels == channels_)
+          Resample(const_cast<const std::uint8_t**>(frame_->extended_data), frame_->nb_samples);
         av_frame_unref(frame_);
         continue;
       }
@@ -143,6 +149,8 @@ class DecodedMusic final : public MusicVoice {
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
   int stream_ = -1;
+  int sampleFormat_ = -1;  // what the resampler takes in
+  int channels_ = 0;
   std::vector<std::int16_t> pending_;  // interleaved stereo at the mixer's rate
   std::size_t taken_ = 0;
   bool inputEnded_ = false;

@@ -157,6 +157,9 @@ struct MoviePlayback {
   AVCodecContext* video = nullptr;
   AVCodecContext* sound = nullptr;
   SwrContext* resampler = nullptr;
+  // The sound frames the resampler was made for.
+  int soundSampleFormat = -1;
+  int soundChannels = 0;
   SwsContext* scaler = nullptr;
   AVPixelFormat outputFormat = AV_PIX_FMT_NONE;
   AVPacket* packet = nullptr;
@@ -326,6 +329,8 @@ struct MoviePlayback {
       return false;
     const int made = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kMixRate, &in,
                                          sound->sample_fmt, sound->sample_rate, 0, nullptr);
+    soundSampleFormat = sound->sample_fmt;
+    soundChannels = in.nb_channels;
     av_channel_layout_uninit(&in);
     if (made < 0 || swr_init(resampler) < 0) return false;
     voice = std::make_shared<MovieSound>();
@@ -399,6 +404,13 @@ struct MoviePlayback {
 
   void DrainSound() {
     while (avcodec_receive_frame(sound, soundFrame) >= 0) {
+      // A frame unlike those the resampler was made for (a damaged file's
+      // sound may change its channels or sample format midway) is
+      // dropped: converting it would read planes it does not have.
+      if (soundFrame->format != soundSampleFormat || soundFrame->ch_layout.nb_channels != soundChannels) {
+        av_frame_unref(soundFrame);
+        continue;
+      }
       if (firstSound) {
         // Sound that starts after the pictures is preceded by silence, so
         // the clock keeps the pictures' time.

@@ -394,3 +394,22 @@ TEST_F(MovieDecoderTest, MusicWhosePacketsGiveNoSoundEndsWithoutReadingTheFileTh
   for (int i = 0; i < 4; ++i) EXPECT_EQ(music->Render(out.data(), 2048), 0u);
   EXPECT_LT(BytesRead() - before, kSize / 4);
 }
+
+// A damaged AVI whose sound turns from two channels to one midway plays
+// on: the frames unlike those the resampler was made for are dropped,
+// where converting them read a plane they do not have (the movie
+// fuzzer's crash).
+TEST_F(MovieDecoderTest, SoundThatChangesItsChannelsMidwayIsDroppedNotConverted) {
+  folder.WriteBytes("m.avi", ReadFile(kTestMovies + "sound-changes-channels.avi"));
+  kb::SetGameFolder(folder.path());
+  kb::MovieDecoder movie;
+  ASSERT_EQ(movie.Open("m.avi", kb::MoviePixels::Rgb565), kb::MovieSetupStep::Done);
+  movie.Start();
+  std::vector<std::uint8_t> pixels(640 * 2 * 480);
+  for (int step = 0; step < 10; ++step) {
+    if (movie.Update(pixels.data(), 640 * 2) == kb::MovieDecoder::FrameResult::Ended) break;
+    headless->AdvanceClock(20);
+  }
+  movie.Stop();
+  movie.Close();
+}
