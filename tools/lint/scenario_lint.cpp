@@ -1,6 +1,7 @@
 #include "lint/scenario_lint.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -180,14 +181,25 @@ std::string Hint(std::string_view line) {
     return out;
   }();
   const std::vector<unsigned> chars = Characters(line.substr(0, 64));
-  // The line's characters, sorted: a keyword's characters that the line
-  // has nowhere can only be changed or dropped, so their count is a floor
-  // under every distance to it, found without the table walk.
-  std::vector<unsigned> present = chars;
-  std::sort(present.begin(), present.end());
+  // The line's characters as a set of codes: a keyword's characters that
+  // the line has nowhere can only be changed or dropped, so their count is
+  // a floor under every distance to it, found without the table walk.
+  // The set is one bit a code (codes above it count as present, which
+  // keeps the floor a floor), emptied again when the hint is found.
+  constexpr unsigned kCodes = 1u << 16;
+  thread_local std::uint64_t present[kCodes / 64] = {};
+  for (unsigned c : chars)
+    if (c < kCodes) present[c >> 6] |= std::uint64_t{1} << (c & 63);
+  struct Empty {
+    const std::vector<unsigned>& chars;
+    ~Empty() {
+      for (unsigned c : chars)
+        if (c < kCodes) present[c >> 6] = 0;
+    }
+  } empty{chars};
   const auto missing = [&](const std::vector<unsigned>& k) {
     std::size_t n = 0;
-    for (unsigned c : k) n += std::binary_search(present.begin(), present.end(), c) ? 0 : 1;
+    for (unsigned c : k) n += c < kCodes && !((present[c >> 6] >> (c & 63)) & 1) ? 1 : 0;
     return n;
   };
   std::string_view best;
