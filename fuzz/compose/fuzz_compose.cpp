@@ -40,9 +40,14 @@ constexpr kb::SurfaceId kDrawn[] = {
 const kb::PixelLayout* const kLayouts[] = {&kb::kLayout565, &kb::kLayout555, &kb::kLayout888};
 
 // A display for each layout, made once; the one in use is in surfaceSet.
+// A layer's surface is filled with the mask colour once, and afterwards
+// only the rectangles drawn on it are filled again, while the colour
+// stays: filling all of it took a sixth of the run.
 struct Fill {
   std::uint32_t pixel = 0;
-  bool clean = false;  // filled with pixel, nothing drawn since
+  bool filled = false;  // with pixel, save for the rectangles below
+  std::size_t rects = 0;
+  int drawn[kMaxRects][4] = {};  // x, y, width, height
 };
 struct Display {
   kb::SurfaceSet surfaces;
@@ -93,14 +98,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kb::MaskColour& mask = kb::displayState.maskColour;
   kb::ApplyColourKeys(mask.r, mask.g, mask.b);
   // The layers' surfaces start as the layer commands leave them: filled
-  // with the mask colour, which shows nothing.  A surface is filled again
-  // only when an input drew on it or the colour changed.
+  // with the mask colour, which shows nothing.  What an input drew is
+  // filled again; all of a surface when the colour changed.
   const std::uint32_t maskPixel = kb::RgbToPixel(mask.r, mask.g, mask.b);
   for (std::size_t i = 0; i < std::size(kDrawn); ++i) {
     Fill& fill = displays[current].fills[i];
-    if (fill.clean && fill.pixel == maskPixel) continue;
-    kb::FillWithMaskColour(kb::SurfaceOf(kDrawn[i]), kb::kScreenWidth, kb::kScreenHeight);
-    fill = {maskPixel, true};
+    kb::Surface& surface = kb::SurfaceOf(kDrawn[i]);
+    if (fill.filled && fill.pixel == maskPixel) {
+      for (std::size_t r = 0; r < fill.rects; ++r)
+        kb::FillRect(surface, fill.drawn[r][0], fill.drawn[r][1], fill.drawn[r][2], fill.drawn[r][3], mask.r, mask.g,
+                     mask.b);
+    } else {
+      kb::FillWithMaskColour(surface, kb::kScreenWidth, kb::kScreenHeight);
+      fill.pixel = maskPixel;
+      fill.filled = true;
+    }
+    fill.rects = 0;
   }
 
   kb::LayerState& s = kb::layerState;
@@ -130,10 +143,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < rects; ++i) {
     const std::uint8_t* r = data + kStateBytes + i * kRectBytes;
     const std::size_t drawn = r[0] % std::size(kDrawn);
-    displays[current].fills[drawn].clean = false;
-    kb::Surface& target = kb::SurfaceOf(kDrawn[drawn]);
+    Fill& fill = displays[current].fills[drawn];
+    const int x = r[2] * 3 - 64, y = r[3] * 2 - 32, w = r[4] * 3, h = r[5] * 2;
+    int* at = fill.drawn[fill.rects++];
+    at[0] = x;
+    at[1] = y;
+    at[2] = w;
+    at[3] = h;
     const int grey = r[1];
-    kb::FillRect(target, r[2] * 3 - 64, r[3] * 2 - 32, r[4] * 3, r[5] * 2, grey, 255 - grey, grey / 2);
+    kb::FillRect(kb::SurfaceOf(kDrawn[drawn]), x, y, w, h, grey, 255 - grey, grey / 2);
   }
   kb::ComposeBack();
   if (kb::surfaceSet.back.pixels.size() !=

@@ -87,7 +87,8 @@ std::string ScenarioOf(const std::uint8_t* bytes, std::size_t size) {
 
 // The display as start-up makes it: made again when an input ended the
 // game (which released it), else cleared, so that no input sees what the
-// one before it drew (a picture choice reads the colours it finds).
+// one before it drew (a picture choice reads the colours it finds).  The
+// figure layer is not cleared: PrepareSurfaces paints all of it white.
 void MakeDisplay() {
   if (!kb::surfaceSet.created) {
     kb::StartDisplay();
@@ -95,7 +96,8 @@ void MakeDisplay() {
     return;
   }
   for (kb::Surface* s : {&kb::surfaceSet.back, &kb::surfaceSet.primary}) std::memset(s->pixels.data(), 0, s->pixels.size());
-  for (kb::Surface& s : kb::surfaceSet.surfaces) std::memset(s.pixels.data(), 0, s.pixels.size());
+  for (kb::Surface& s : kb::surfaceSet.surfaces)
+    if (&s != &kb::SurfaceOf(kb::SurfaceId::figure)) std::memset(s.pixels.data(), 0, s.pixels.size());
 }
 
 }  // namespace

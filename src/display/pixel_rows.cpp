@@ -596,7 +596,15 @@ void FillRow(std::uint8_t* row, int count, int bytesPerPixel, std::uint32_t pixe
 void CopyRow(std::uint8_t* dst, const std::uint8_t* src, int bytes) {
   if (bytes <= 0) return;
   bytesWritten += static_cast<std::uint64_t>(bytes);
-  std::memmove(dst, src, static_cast<std::size_t>(bytes));
+  const auto n = static_cast<std::size_t>(bytes);
+  // Rows of different surfaces, or different rows of one, lie apart and
+  // take the plain copy; only a row moved within itself needs memmove,
+  // which the sanitizer build does byte by byte.
+  const auto d = reinterpret_cast<std::uintptr_t>(dst), s = reinterpret_cast<std::uintptr_t>(src);
+  if (d + n <= s || s + n <= d)
+    std::memcpy(dst, src, n);
+  else
+    std::memmove(dst, src, n);
 }
 
 void KeyedCopyRow(std::uint8_t* dst, const std::uint8_t* src, int count, int bytesPerPixel, std::uint32_t key) {

@@ -57,6 +57,8 @@ class DecodedMusic final : public MusicVoice {
     if (decoder_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
       av_channel_layout_default(&decoder_->ch_layout, decoder_->ch_layout.nb_channels);
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    sampleFormat_ = decoder_->sample_fmt;
+    channels_ = decoder_->ch_layout.nb_channels;
     if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kMixRate, &decoder_->ch_layout,
                             decoder_->sample_fmt, decoder_->sample_rate, 0, nullptr) < 0 ||
         swr_init(resampler_) < 0)
@@ -89,10 +91,23 @@ class DecodedMusic final : public MusicVoice {
   bool DecodeMore() {
     pending_.clear();
     taken_ = 0;
+    // Packets that give no sound for longer than a moment end the music:
+    // a file of zeros after its data, or a stream the decoder takes
+    // nothing from, would else be read through to its end (gigabytes) in
+    // one call of Render.
+    deadline_.Start(PacketDeadlineMs());
+    struct Clear {
+      ReadDeadline& deadline;
+      ~Clear() { deadline.Clear(); }
+    } clear{deadline_};
     while (pending_.empty()) {
       const int got = avcodec_receive_frame(decoder_, frame_);
       if (got == 0) {
-        Resample(const_cast<const std::uint8_t**>(frame_->extended_data), frame_->nb_samples);
+        // A frame unlike those the resampler was made for (a damaged
+        // file's sound may change its channels or sample format midway)
+        // is dropped: converting it would read planes it does not have.
+        if (frame_->format == sampleFormat_ && frame_->ch_layout.nb_channels == channels_)
+          Resample(const_cast<const std::uint8_t**>(frame_->extended_data), frame_->nb_samples);
         av_frame_unref(frame_);
         continue;
       }
@@ -105,12 +120,9 @@ class DecodedMusic final : public MusicVoice {
       if (got != AVERROR(EAGAIN)) return false;
       // The decoder wants input.
       if (inputEnded_) return false;
-      // A packet that takes longer than a moment (a file of zeros after its
-      // data, say) ends the music.
-      deadline_.Start(PacketDeadlineMs());
       const int read = av_read_frame(format_, packet_);
-      deadline_.Clear();
-      if (read < 0) {
+      if (read < 0 || deadline_.Passed()) {
+        if (read >= 0) av_packet_unref(packet_);
         inputEnded_ = true;
         avcodec_send_packet(decoder_, nullptr);
         continue;
@@ -137,6 +149,8 @@ class DecodedMusic final : public MusicVoice {
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
   int stream_ = -1;
+  int sampleFormat_ = -1;  // what the resampler takes in
+  int channels_ = 0;
   std::vector<std::int16_t> pending_;  // interleaved stereo at the mixer's rate
   std::size_t taken_ = 0;
   bool inputEnded_ = false;

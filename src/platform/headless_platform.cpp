@@ -38,6 +38,11 @@ void HeadlessPlatform::AdvanceClock(std::uint32_t ms) {
     // Feeders (threads that make a voice's sound) catch up before the mix
     // takes their sound, and again before the game looks at them.
     mixer_->Settle();
+    // Silence that is not recorded passes at once, not block by block.
+    if (!recording_.IsOpen() && mixer_->SkipSilence(static_cast<std::size_t>(due - framesMixed_))) {
+      framesMixed_ = due;
+      break;
+    }
     mixer_->Mix(mixBlock_.data(), n);
     recording_.Write(mixBlock_.data(), n * kMixChannels * sizeof(std::int16_t));
     framesMixed_ += n;

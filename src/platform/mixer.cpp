@@ -138,6 +138,23 @@ void Mixer::Settle() {
   feedChanged_.wait_for(lock, kSettleLimit, [this] { return runningFeeders_ <= 0; });
 }
 
+bool Mixer::Silent() const {
+  return std::none_of(voices_.begin(), voices_.end(),
+                      [](const std::shared_ptr<Voice>& voice) { return !voice->Finished(); });
+}
+
+std::function<void()> Mixer::Mixed(std::size_t frames) {
+  std::function<void()> notice;
+  framesMixed_ += frames;
+  for (const std::shared_ptr<Voice>& voice : voices_) {
+    if (voice->endNoticed_ || !voice->Finished()) continue;
+    voice->endNoticed_ = true;
+    notice = voiceEnded_;
+  }
+  WakeWaiters();
+  return notice;
+}
+
 void Mixer::Mix(std::int16_t* out, std::size_t frames) {
   std::function<void()> notice;
   {
@@ -146,8 +163,7 @@ void Mixer::Mix(std::int16_t* out, std::size_t frames) {
     std::int16_t voiceOut[kBlockFrames * 2];
     // Without a voice that sounds the mix is silence (a headless run's
     // clock may move seconds at once with nothing playing).
-    const bool silent = std::none_of(voices_.begin(), voices_.end(),
-                                     [](const std::shared_ptr<Voice>& voice) { return !voice->Finished(); });
+    const bool silent = Silent();
     if (silent) std::memset(out, 0, frames * 2 * sizeof(std::int16_t));
     for (std::size_t done = silent ? frames : 0; done < frames;) {
       const std::size_t n = std::min(frames - done, kBlockFrames);
@@ -167,16 +183,22 @@ void Mixer::Mix(std::int16_t* out, std::size_t frames) {
       for (std::size_t i = 0; i < n * 2; ++i) block[i] = Clip(sum[i]);
       done += n;
     }
-    framesMixed_ += frames;
-    for (const std::shared_ptr<Voice>& voice : voices_) {
-      if (voice->endNoticed_ || !voice->Finished()) continue;
-      voice->endNoticed_ = true;
-      notice = voiceEnded_;
-    }
-    WakeWaiters();
+    notice = Mixed(frames);
   }
   mixed_.notify_all();
   if (notice) notice();
+}
+
+bool Mixer::SkipSilence(std::size_t frames) {
+  std::function<void()> notice;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!Silent() || !waiters_.empty()) return false;
+    notice = Mixed(frames);
+  }
+  mixed_.notify_all();
+  if (notice) notice();
+  return true;
 }
 
 void Mixer::SetVoiceEndedNotice(std::function<void()> notice) {

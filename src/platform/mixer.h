@@ -136,6 +136,11 @@ class Mixer {
   // --- the output's side ---------------------------------------------------
   // The next `frames` frames of the mix, interleaved stereo, into out.
   void Mix(std::int16_t* out, std::size_t frames);
+  // Moves the mix on by `frames` frames of silence, as Mix would, when no
+  // voice sounds and no feeder waits for the mix; answers false, having
+  // done nothing, otherwise.  The headless clock takes a silent stretch at
+  // once instead of block by block.
+  bool SkipSilence(std::size_t frames);
   // Frames mixed since the start: the sound output's clock.
   std::uint64_t FramesMixed() const;
   // Called on the thread that mixes, outside the mixer's lock, after a
@@ -192,6 +197,11 @@ class Mixer {
   };
   std::vector<Waiter*> waiters_;  // under mutex_
   void WakeWaiters();             // locked
+  bool Silent() const;            // locked: no voice sounds
+  // Locked: counts `frames` as mixed, marks the voices whose end is now
+  // reported and wakes the waiters whose wait is over; answers the notice
+  // to give outside the lock, if any.
+  std::function<void()> Mixed(std::size_t frames);
 
   std::mutex feedMutex_;
   std::condition_variable feedChanged_;

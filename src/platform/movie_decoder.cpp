@@ -157,6 +157,9 @@ struct MoviePlayback {
   AVCodecContext* video = nullptr;
   AVCodecContext* sound = nullptr;
   SwrContext* resampler = nullptr;
+  // The sound frames the resampler was made for.
+  int soundSampleFormat = -1;
+  int soundChannels = 0;
   SwsContext* scaler = nullptr;
   AVPixelFormat outputFormat = AV_PIX_FMT_NONE;
   AVPacket* packet = nullptr;
@@ -271,16 +274,13 @@ struct MoviePlayback {
         video->height > kMaxFrameSide)
       return MovieSetupStep::GetSampleSurface;
     outputFormat = OutputFormat(pixels);
-    if (video->pix_fmt != AV_PIX_FMT_NONE) {
-      scaler = sws_getContext(video->width, video->height, video->pix_fmt, kScreenWidth, kScreenHeight,
-                              AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-      if (!scaler) return MovieSetupStep::GetSampleSurface;
-    }
-    // 10. The scaler writing the display's pixels.
+    if (video->pix_fmt != AV_PIX_FMT_NONE && !sws_isSupportedInput(video->pix_fmt))
+      return MovieSetupStep::GetSampleSurface;
+    // 10. The scaler writing the display's pixels, made once (a scaler is
+    //     tables for every row and column of the screen).
     if (outputFormat == AV_PIX_FMT_NONE || !sws_isSupportedOutput(outputFormat))
       return MovieSetupStep::AttachTarget;
-    if (scaler) {
-      sws_freeContext(scaler);
+    if (video->pix_fmt != AV_PIX_FMT_NONE) {
       scaler = sws_getContext(video->width, video->height, video->pix_fmt, kScreenWidth, kScreenHeight,
                               outputFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
       if (!scaler) return MovieSetupStep::AttachTarget;
@@ -329,6 +329,8 @@ struct MoviePlayback {
       return false;
     const int made = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kMixRate, &in,
                                          sound->sample_fmt, sound->sample_rate, 0, nullptr);
+    soundSampleFormat = sound->sample_fmt;
+    soundChannels = in.nb_channels;
     av_channel_layout_uninit(&in);
     if (made < 0 || swr_init(resampler) < 0) return false;
     voice = std::make_shared<MovieSound>();
@@ -402,6 +404,13 @@ struct MoviePlayback {
 
   void DrainSound() {
     while (avcodec_receive_frame(sound, soundFrame) >= 0) {
+      // A frame unlike those the resampler was made for (a damaged file's
+      // sound may change its channels or sample format midway) is
+      // dropped: converting it would read planes it does not have.
+      if (soundFrame->format != soundSampleFormat || soundFrame->ch_layout.nb_channels != soundChannels) {
+        av_frame_unref(soundFrame);
+        continue;
+      }
       if (firstSound) {
         // Sound that starts after the pictures is preceded by silence, so
         // the clock keeps the pictures' time.

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/movie_decoder.h"
@@ -353,4 +355,61 @@ TEST_F(MovieDecoderTest, MusicAtARateNoMixerPlaysIsRefused) {
       EXPECT_EQ(error, kb::MusicError::BadFile) << c.rate;
     }
   }
+}
+
+namespace {
+
+// The bytes this process has read from files so far.
+std::uint64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+}  // namespace
+
+// Music whose packets give no sound ends: a wave header of a codec that
+// takes nothing from zeros, then gigabytes of them (stored sparse), once
+// had a single Render read the whole file, holding the mixer for seconds.
+// Now it gives up within the moment a packet may take, having read a
+// part of the file that depends on the machine's speed, far from all.
+TEST_F(MovieDecoderTest, MusicWhosePacketsGiveNoSoundEndsWithoutReadingTheFileThrough) {
+  kb::SetGameFolder(folder.path());
+  const char fmt[] = "RIFF\x0c\x04\x00\x00WAVEfmt \x10\x00\x00\x00\x41\x00\x02\x00\x44\xac\x00\x00\x10\xb1\x02\x00"
+                    "\x04\x00\x10\x00"
+                    "data";
+  std::string head(fmt, sizeof fmt - 1);
+  head += std::string(17, '\0') + "H" + std::string(5, '\0');
+  folder.WriteBytes("z.wav", head);
+  constexpr std::uint64_t kSize = std::uint64_t{8} << 30;
+  std::filesystem::resize_file(std::filesystem::path(folder.path()) / "z.wav", kSize);
+  kb::MusicError error = kb::MusicError::None;
+  const std::shared_ptr<kb::MusicVoice> music = kb::OpenDecodedMusic("z.wav", error);
+  ASSERT_NE(music, nullptr);
+  const std::uint64_t before = BytesRead();
+  std::vector<std::int16_t> out(2 * 2048);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(music->Render(out.data(), 2048), 0u);
+  EXPECT_LT(BytesRead() - before, kSize / 4);
+}
+
+// A damaged AVI whose sound turns from two channels to one midway plays
+// on: the frames unlike those the resampler was made for are dropped,
+// where converting them read a plane they do not have (the movie
+// fuzzer's crash).
+TEST_F(MovieDecoderTest, SoundThatChangesItsChannelsMidwayIsDroppedNotConverted) {
+  folder.WriteBytes("m.avi", ReadFile(kTestMovies + "sound-changes-channels.avi"));
+  kb::SetGameFolder(folder.path());
+  kb::MovieDecoder movie;
+  ASSERT_EQ(movie.Open("m.avi", kb::MoviePixels::Rgb565), kb::MovieSetupStep::Done);
+  movie.Start();
+  std::vector<std::uint8_t> pixels(640 * 2 * 480);
+  for (int step = 0; step < 10; ++step) {
+    if (movie.Update(pixels.data(), 640 * 2) == kb::MovieDecoder::FrameResult::Ended) break;
+    headless->AdvanceClock(20);
+  }
+  movie.Stop();
+  movie.Close();
 }

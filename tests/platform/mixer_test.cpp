@@ -371,4 +371,32 @@ TEST_F(HeadlessMix, EachEndedVoiceIsReportedOnce) {
   EXPECT_EQ(ended, 2);
 }
 
+// Without a recording, a stretch in which nothing sounds passes at once:
+// the mixer's clock, the report of a voice's end and a voice added after
+// the silence come out as when the silence is mixed block by block.
+TEST(Mixer, UnrecordedSilencePassesAsMixedSilence) {
+  kb::HeadlessPlatform headless(0, 16);
+  const std::shared_ptr<kb::Mixer> mixer = headless.Audio();
+  int ended = 0;
+  mixer->SetVoiceEndedNotice([&] { ++ended; });
+  ASSERT_TRUE(mixer->Add(std::make_shared<kb::ClipVoice>(SampleFormat{1, 16, 44100}, Pcm16({3, 4}), false)));
+  headless.AdvanceClock(1);
+  EXPECT_EQ(ended, 1);
+  headless.AdvanceClock(250);
+  headless.AdvanceClock(3);
+  EXPECT_EQ(mixer->FramesMixed(), 254u * 44100 / 1000);
+  EXPECT_EQ(ended, 1);
+  // 100 frames, played out in the third millisecond (frames 88 to 132).
+  std::vector<const std::uint8_t*> done;
+  auto stream = std::make_shared<PcmStream>(SampleFormat{}, [&](const std::uint8_t* data) { done.push_back(data); });
+  const std::vector<std::uint8_t> pcm = Pcm16(Pattern(100));
+  ASSERT_TRUE(mixer->Add(stream));
+  ASSERT_TRUE(stream->Queue(pcm.data(), pcm.size()));
+  headless.AdvanceClock(2);
+  EXPECT_TRUE(done.empty());
+  headless.AdvanceClock(1);
+  EXPECT_EQ(done.size(), 1u);
+  EXPECT_EQ(mixer->FramesMixed(), 257u * 44100 / 1000);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "lint/scenario_lint.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -180,6 +181,27 @@ std::string Hint(std::string_view line) {
     return out;
   }();
   const std::vector<unsigned> chars = Characters(line.substr(0, 64));
+  // The line's characters as a set of codes: a keyword's characters that
+  // the line has nowhere can only be changed or dropped, so their count is
+  // a floor under every distance to it, found without the table walk.
+  // The set is one bit a code (codes above it count as present, which
+  // keeps the floor a floor), emptied again when the hint is found.
+  constexpr unsigned kCodes = 1u << 16;
+  thread_local std::uint64_t present[kCodes / 64] = {};
+  for (unsigned c : chars)
+    if (c < kCodes) present[c >> 6] |= std::uint64_t{1} << (c & 63);
+  struct Empty {
+    const std::vector<unsigned>& chars;
+    ~Empty() {
+      for (unsigned c : chars)
+        if (c < kCodes) present[c >> 6] = 0;
+    }
+  } empty{chars};
+  const auto missing = [&](const std::vector<unsigned>& k) {
+    std::size_t n = 0;
+    for (unsigned c : k) n += c < kCodes && !((present[c >> 6] >> (c & 63)) & 1) ? 1 : 0;
+    return n;
+  };
   std::string_view best;
   std::size_t bestDistance = 0;
   std::vector<std::size_t> row;
@@ -193,6 +215,7 @@ std::string Hint(std::string_view line) {
     // Only a keyword nearer than the best so far can take its place.
     if (!best.empty() && bestDistance == 0) break;
     const std::size_t limit = best.empty() ? allowed : std::min(allowed, bestDistance - 1);
+    if (missing(k) > limit) continue;
     PrefixEditDistances(chars, longest, k, limit, row, distances);
     for (std::size_t length = shortest; length <= longest; ++length) {
       const std::size_t d = distances[length];
