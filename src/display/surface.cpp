@@ -195,19 +195,13 @@ bool CopyKeyedOver(Surface& dest, const Surface& top, const Surface& under) {
   if (&dest == &top || &dest == &under) return false;
   for (const Surface* s : {&top, &under})
     if (s->width != dest.width || s->height != dest.height || s->bytesPerPixel != dest.bytesPerPixel) return false;
+  // The same width and format give the same pitch (Create): the three are
+  // walked row by row together.
   const Rect a = dest.Drawable();
-  const int bpp = dest.bytesPerPixel;
-  if (dest.pitch == top.pitch && dest.pitch == under.pitch) {
-    if (a.w <= 0 || a.h <= 0) return true;
-    const std::size_t at = static_cast<std::size_t>(a.x) * static_cast<std::size_t>(bpp);
-    KeyedOverRows(dest.Row(a.y) + at, top.Row(a.y) + at, under.Row(a.y) + at,
-                  static_cast<std::size_t>(dest.pitch), a.w, a.h, bpp, top.key);
-    return true;
-  }
-  for (int y = a.y; y < a.y + a.h; ++y) {
-    const std::size_t at = static_cast<std::size_t>(a.x) * static_cast<std::size_t>(bpp);
-    KeyedOverRow(dest.Row(y) + at, top.Row(y) + at, under.Row(y) + at, a.w, bpp, top.key);
-  }
+  if (a.w <= 0 || a.h <= 0) return true;
+  const std::size_t at = static_cast<std::size_t>(a.x) * static_cast<std::size_t>(dest.bytesPerPixel);
+  KeyedOverRows(dest.Row(a.y) + at, top.Row(a.y) + at, under.Row(a.y) + at, static_cast<std::size_t>(dest.pitch),
+                a.w, a.h, dest.bytesPerPixel, top.key);
   return true;
 }
 

@@ -40,10 +40,9 @@ std::string EncodePng(const std::uint8_t* rgb, int width, int height) {
 bool WritePng(const std::string& hostPath, const std::uint8_t* rgb, int width, int height) {
   const std::string bytes = EncodePng(rgb, width, height);
   if (bytes.empty()) return false;
-  const std::size_t slash = hostPath.find_last_of('/');
-  const std::string path = slash == std::string::npos ? "./" + hostPath : hostPath;
-  const std::string folder = path.substr(0, path.find_last_of('/'));
-  return WriteFileBelow(folder.empty() ? "/" : folder, path, bytes);
+  // Written below its own folder, which must exist.
+  const std::string path = hostPath.find('/') == std::string::npos ? "./" + hostPath : hostPath;
+  return WriteFileBelow(path.substr(0, path.find_last_of('/')), path, bytes);
 }
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
