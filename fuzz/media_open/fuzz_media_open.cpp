@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "codec_quarantine.h"
 #include "fuzz_folder.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "codec_quarantine.h"
 #include "fuzz_folder.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
@@ -21,10 +22,11 @@
 
 namespace {
 
-// Frames asked for, 20 ms of the movie apart: its first 0.2 seconds
-// (five frames at 25 a second, and the sound mixed meanwhile).
-constexpr int kUpdates = 10;
-constexpr std::uint32_t kStepMs = 20;
+// Frames asked for, 40 ms of the movie apart: its first 0.12 seconds
+// (three frames at 25 a second, and the sound mixed meanwhile).  Each
+// frame is scaled to the whole screen, which cost as much as the open.
+constexpr int kUpdates = 3;
+constexpr std::uint32_t kStepMs = 40;
 
 kb::HeadlessPlatform* headless = nullptr;
 std::string folder;

@@ -95,23 +95,39 @@ std::int64_t FramesToMs(std::uint64_t frames) {
   return static_cast<std::int64_t>(frames * 1000 / static_cast<std::uint64_t>(kMixRate));
 }
 
+// Reads that find the end of the file, one after another with no data
+// between them, after which the demuxer is stuck: a damaged header can make
+// it seek back and read at the end again and again (tens of thousands of
+// times a second) until its time is up.  A sound demuxer meets the end a
+// few times an open.
+constexpr int kMaxEndReads = 64;
+
 // The game file under the demuxer, and the deadline of the work that
 // reads it.
 struct MovieInput {
   std::FILE* file = nullptr;
   ReadDeadline deadline;
+  int endReads = 0;  // reads at the end since data was last read
 };
 
 // The game file under the demuxer: reads and seeks, nothing else; a read
-// past the deadline fails.
+// past the deadline fails, and so does the work of a demuxer stuck at the
+// end of the file.
 int ReadFile(void* opaque, std::uint8_t* buffer, int size) {
   MovieInput* input = static_cast<MovieInput*>(opaque);
   std::FILE* file = input->file;
   if (!file) return AVERROR(EIO);
   if (input->deadline.Passed()) return AVERROR_EXIT;
   const std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(size), file);
-  if (n == 0) return AVERROR_EOF;
-  return static_cast<int>(n);
+  if (n > 0) {
+    input->endReads = 0;
+    return static_cast<int>(n);
+  }
+  if (++input->endReads > kMaxEndReads) {
+    input->deadline.GiveUp();
+    return AVERROR_EXIT;
+  }
+  return AVERROR_EOF;
 }
 
 std::int64_t SeekFile(void* opaque, std::int64_t offset, int whence) {
@@ -298,6 +314,7 @@ struct MoviePlayback {
     format->interrupt_callback = {&ReadDeadline::Interrupt, &input.deadline};
     format->probesize = kProbeBytes;
     format->max_analyze_duration = kAnalyzeMicroseconds;
+    input.endReads = 0;
     input.deadline.StartOpen(OpenDeadlineMs());
     if (avformat_open_input(&format, "", nullptr, nullptr) < 0) {
       // A context that failed to open is freed by the demuxer; the buffer
@@ -385,6 +402,7 @@ struct MoviePlayback {
   // which ends it as well: a damaged movie stops where its data stops).
   bool ReadPacket() {
     if (demuxEnded) return false;
+    input.endReads = 0;
     input.deadline.Start(PacketDeadlineMs());
     const int read = av_read_frame(format, packet);
     input.deadline.Clear();

@@ -36,8 +36,11 @@ inline std::int64_t PacketDeadlineMs() { return OpenDeadlineMs() / 2; }
 class ReadDeadline {
  public:
   void Start(std::int64_t withinMs) {
+    withinMs_ = withinMs;
+    startWallNs_ = WallNs();
     until_ = ThreadMs() + withinMs;
     watchQuit_ = false;
+    quitCheckedNs_ = startWallNs_ - 1'000'000;  // the first question is asked at once
   }
   // The deadline of an open, which the game's thread waits on: it passes
   // at once when the player asks to end the game (Esc, the close box, a
@@ -50,8 +53,26 @@ class ReadDeadline {
     until_ = kNever;
     watchQuit_ = false;
   }
+  // Ends the work at once, as if its time were up: for a reader that sees
+  // the work is going nowhere.  Until the next Start or Clear.
+  void GiveUp() {
+    if (until_ != kNever) until_ = kGaveUp;
+  }
+  // The demuxer asks this before every read and in its loops, thousands of
+  // times an open, so the costly questions are asked only when they can
+  // say yes.  The processor time of a thread never runs ahead of the wall
+  // clock, which the system answers without a call into the kernel: until
+  // the wall clock has passed the deadline's length, the thread's time
+  // cannot have.  The player's request to end is looked for once a
+  // millisecond.
   bool Passed() const {
-    return until_ != kNever && (ThreadMs() > until_ || (watchQuit_ && QuitPendingNow()));
+    if (until_ == kNever) return false;
+    if (until_ == kGaveUp) return true;
+    const std::int64_t now = WallNs();
+    if (now - startWallNs_ >= (withinMs_ - 1) * 1'000'000 && ThreadMs() > until_) return true;
+    if (!watchQuit_ || now - quitCheckedNs_ < 1'000'000) return false;
+    quitCheckedNs_ = now;
+    return QuitPendingNow();
   }
   // FFmpeg's interrupt callback: 1 stops the blocking work.
   static int Interrupt(void* deadline) {
@@ -60,12 +81,21 @@ class ReadDeadline {
 
  private:
   static constexpr std::int64_t kNever = INT64_MAX;
+  static constexpr std::int64_t kGaveUp = INT64_MIN;
   static std::int64_t ThreadMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
   }
+  static std::int64_t WallNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  }
   std::int64_t until_ = kNever;
+  std::int64_t withinMs_ = 0;
+  std::int64_t startWallNs_ = 0;
+  mutable std::int64_t quitCheckedNs_ = 0;
   bool watchQuit_ = false;
 };
 

@@ -359,15 +359,17 @@ TEST_F(MovieDecoderTest, MusicAtARateNoMixerPlaysIsRefused) {
 
 namespace {
 
-// The bytes this process has read from files so far.
-std::uint64_t BytesRead() {
+// What this process has read so far: "rchar:" the bytes, "syscr:" the
+// reads.
+std::uint64_t ReadSoFar(const std::string& what) {
   std::ifstream io("/proc/self/io");
   std::string key;
   std::uint64_t value = 0;
   while (io >> key >> value)
-    if (key == "rchar:") return value;
+    if (key == what) return value;
   return 0;
 }
+std::uint64_t BytesRead() { return ReadSoFar("rchar:"); }
 
 }  // namespace
 
@@ -411,5 +413,19 @@ TEST_F(MovieDecoderTest, SoundThatChangesItsChannelsMidwayIsDroppedNotConverted)
     headless->AdvanceClock(20);
   }
   movie.Stop();
+  movie.Close();
+}
+
+// A damaged WMV header on which the demuxer seeks back and reads at the end
+// of the file again and again (found by the movie fuzzer: tens of
+// thousands of reads until the open's second was up) is refused after a
+// few dozen reads at the end.
+TEST_F(MovieDecoderTest, ADemuxerStuckAtTheEndOfTheFileIsStopped) {
+  folder.WriteBytes("m.wmv", ReadFile(kTestMovies + "asf-header-read-at-the-end-again-and-again.wmv"));
+  kb::SetGameFolder(folder.path());
+  kb::MovieDecoder movie;
+  const std::uint64_t before = ReadSoFar("syscr:");
+  EXPECT_NE(movie.Open("m.wmv", kb::MoviePixels::Rgb565), kb::MovieSetupStep::Done);
+  EXPECT_LT(ReadSoFar("syscr:") - before, 1000u);
   movie.Close();
 }
