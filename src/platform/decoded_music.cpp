@@ -38,6 +38,7 @@ class DecodedMusic final : public MusicVoice {
     if (!format_) return false;
     format_->interrupt_callback = {&ReadDeadline::Interrupt, &deadline_};
     format_->probesize = kProbeBytes;
+    format_->format_probesize = kFormatProbeBytes;
     format_->max_analyze_duration = kAnalyzeMicroseconds;
     deadline_.StartOpen(OpenDeadlineMs());
     if (avformat_open_input(&format_, hostPath.c_str(), nullptr, nullptr) < 0) return false;

@@ -313,6 +313,7 @@ struct MoviePlayback {
     // The open and its probe are bounded in bytes and in time.
     format->interrupt_callback = {&ReadDeadline::Interrupt, &input.deadline};
     format->probesize = kProbeBytes;
+    format->format_probesize = kFormatProbeBytes;
     format->max_analyze_duration = kAnalyzeMicroseconds;
     input.endReads = 0;
     input.deadline.StartOpen(OpenDeadlineMs());

@@ -18,6 +18,13 @@ namespace kb {
 // What the probe of an open may read and analyse: far more than any real
 // container needs to show its streams.
 inline constexpr std::int64_t kProbeBytes = 4 << 20;
+// What the guess of the container may look at: every container the game
+// plays says what it is in its first kilobytes.  The guess runs every
+// demuxer's test over the bytes read so far, doubling them each round
+// without a look at the deadline, so over a file of zeros its last rounds
+// cost most: at FFmpeg's 1 MiB the open of such a file overran a short
+// deadline by more than the deadline itself.
+inline constexpr int kFormatProbeBytes = 256 << 10;
 inline constexpr std::int64_t kAnalyzeMicroseconds = 5'000'000;
 
 // A second for the open, half of it for each later read.  The fuzzing
@@ -38,7 +45,7 @@ class ReadDeadline {
   void Start(std::int64_t withinMs) {
     withinMs_ = withinMs;
     startWallNs_ = WallNs();
-    until_ = ThreadMs() + withinMs;
+    until_ = ThreadUs() + withinMs * 1000;
     watchQuit_ = false;
     quitCheckedNs_ = startWallNs_ - 1'000'000;  // the first question is asked at once
   }
@@ -69,7 +76,7 @@ class ReadDeadline {
     if (until_ == kNever) return false;
     if (until_ == kGaveUp) return true;
     const std::int64_t now = WallNs();
-    if (now - startWallNs_ >= (withinMs_ - 1) * 1'000'000 && ThreadMs() > until_) return true;
+    if (now - startWallNs_ >= (withinMs_ - 1) * 1'000'000 && ThreadUs() > until_) return true;
     if (!watchQuit_ || now - quitCheckedNs_ < 1'000'000) return false;
     quitCheckedNs_ = now;
     return QuitPendingNow();
@@ -82,17 +89,17 @@ class ReadDeadline {
  private:
   static constexpr std::int64_t kNever = INT64_MAX;
   static constexpr std::int64_t kGaveUp = INT64_MIN;
-  static std::int64_t ThreadMs() {
+  static std::int64_t ThreadUs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
   }
   static std::int64_t WallNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
   }
-  std::int64_t until_ = kNever;
+  std::int64_t until_ = kNever;  // in microseconds of the thread's time
   std::int64_t withinMs_ = 0;
   std::int64_t startWallNs_ = 0;
   mutable std::int64_t quitCheckedNs_ = 0;
