@@ -22,11 +22,12 @@
 
 namespace {
 
-// Frames asked for, 40 ms of the movie apart: its first 0.12 seconds
-// (three frames at 25 a second, and the sound mixed meanwhile).  Each
-// frame is scaled to the whole screen, which cost as much as the open.
-constexpr int kUpdates = 3;
-constexpr std::uint32_t kStepMs = 40;
+// Frames asked for, 120 ms of the movie apart: the first, and the one
+// shown 0.12 seconds in, for which the frames between (two at 25 a second)
+// are decoded and passed over, while the sound is mixed.  Each frame shown
+// is scaled to the whole screen, which costs nearly as much as the open.
+constexpr int kUpdates = 2;
+constexpr std::uint32_t kStepMs = 120;
 
 kb::HeadlessPlatform* headless = nullptr;
 std::string folder;
@@ -60,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // and its sound meet every part of our side of the decoder, and a longer
   // one would only decode (and mix) more of the same.
   for (int step = 0; step < kUpdates; ++step) {
+    if (step > 0) headless->AdvanceClock(kStepMs);
     if (movie.Update(pixels.data(), 640 * 2) == kb::MovieDecoder::FrameResult::Ended) break;
-    headless->AdvanceClock(kStepMs);
   }
   movie.Stop();
   movie.Close();
