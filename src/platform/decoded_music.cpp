@@ -15,6 +15,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "platform/game_file_reader.h"
 #include "platform/read_deadline.h"
 #include "platform/sound_files.h"
 
@@ -33,17 +34,15 @@ class DecodedMusic final : public MusicVoice {
   }
 
   bool Open(const std::string& hostPath) {
-    // The open and its probe are bounded in bytes and in time.
+    // The open and its probe are bounded in bytes and in time; the name
+    // is a hint to the kind of file, which is read through the reader.
     format_ = avformat_alloc_context();
-    if (!format_) return false;
-    format_->interrupt_callback = {&ReadDeadline::Interrupt, &deadline_};
-    format_->probesize = kProbeBytes;
-    format_->format_probesize = kFormatProbeBytes;
-    format_->max_analyze_duration = kAnalyzeMicroseconds;
-    deadline_.StartOpen(OpenDeadlineMs());
+    if (!format_ || !reader_.Prepare() || !reader_.OpenFile(hostPath)) return false;
+    reader_.Attach(format_);
+    reader_.StartOpen(OpenDeadlineMs());
     if (avformat_open_input(&format_, hostPath.c_str(), nullptr, nullptr) < 0) return false;
-    if (avformat_find_stream_info(format_, nullptr) < 0 || deadline_.Passed()) return false;
-    deadline_.Clear();
+    if (avformat_find_stream_info(format_, nullptr) < 0 || reader_.deadline.Passed()) return false;
+    reader_.deadline.Clear();
     const AVCodec* codec = nullptr;
     stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (stream_ < 0 || !codec) return false;
@@ -96,11 +95,11 @@ class DecodedMusic final : public MusicVoice {
     // a file of zeros after its data, or a stream the decoder takes
     // nothing from, would else be read through to its end (gigabytes) in
     // one call of Render.
-    deadline_.Start(PacketDeadlineMs());
+    reader_.Start(PacketDeadlineMs());
     struct Clear {
       ReadDeadline& deadline;
       ~Clear() { deadline.Clear(); }
-    } clear{deadline_};
+    } clear{reader_.deadline};
     while (pending_.empty()) {
       const int got = avcodec_receive_frame(decoder_, frame_);
       if (got == 0) {
@@ -122,7 +121,7 @@ class DecodedMusic final : public MusicVoice {
       // The decoder wants input.
       if (inputEnded_) return false;
       const int read = av_read_frame(format_, packet_);
-      if (read < 0 || deadline_.Passed()) {
+      if (read < 0 || reader_.deadline.Passed()) {
         if (read >= 0) av_packet_unref(packet_);
         inputEnded_ = true;
         avcodec_send_packet(decoder_, nullptr);
@@ -143,7 +142,7 @@ class DecodedMusic final : public MusicVoice {
     if (made > 0) pending_.insert(pending_.end(), block.begin(), block.begin() + made * 2);
   }
 
-  ReadDeadline deadline_;
+  GameFileReader reader_;  // the file under the demuxer, closed after it
   AVFormatContext* format_ = nullptr;
   AVCodecContext* decoder_ = nullptr;
   SwrContext* resampler_ = nullptr;

@@ -1,7 +1,6 @@
 #include "platform/movie_decoder.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -19,6 +18,7 @@ extern "C" {
 
 #include "platform/codec_modules.h"
 #include "platform/files.h"
+#include "platform/game_file_reader.h"
 #include "platform/mixer.h"
 #include "platform/platform.h"
 #include "platform/read_deadline.h"
@@ -39,7 +39,6 @@ constexpr std::size_t kMaxSoundFrames = static_cast<std::size_t>(kMixRate) * 10;
 constexpr int kMaxFrameSide = 8192;
 // A waiting loop sleeps at most this long, so the sound is refilled in time.
 constexpr std::uint32_t kMaxSleepMs = 10;
-constexpr int kReadBufferBytes = 32 * 1024;
 // Sound that waits this long without being taken means a sound output
 // that stopped.
 constexpr std::int32_t kStalledSoundMs = 1000;
@@ -95,62 +94,6 @@ std::int64_t FramesToMs(std::uint64_t frames) {
   return static_cast<std::int64_t>(frames * 1000 / static_cast<std::uint64_t>(kMixRate));
 }
 
-// Reads that find the end of the file, one after another with no data
-// between them, after which the demuxer is stuck: a damaged header can make
-// it seek back and read at the end again and again (tens of thousands of
-// times a second) until its time is up.  A sound demuxer meets the end a
-// few times an open.
-constexpr int kMaxEndReads = 64;
-
-// The game file under the demuxer, and the deadline of the work that
-// reads it.
-struct MovieInput {
-  std::FILE* file = nullptr;
-  ReadDeadline deadline;
-  int endReads = 0;  // reads at the end since data was last read
-};
-
-// The game file under the demuxer: reads and seeks, nothing else; a read
-// past the deadline fails, and so does the work of a demuxer stuck at the
-// end of the file.
-int ReadFile(void* opaque, std::uint8_t* buffer, int size) {
-  MovieInput* input = static_cast<MovieInput*>(opaque);
-  std::FILE* file = input->file;
-  if (!file) return AVERROR(EIO);
-  if (input->deadline.Passed()) return AVERROR_EXIT;
-  const std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(size), file);
-  if (n > 0) {
-    input->endReads = 0;
-    return static_cast<int>(n);
-  }
-  if (++input->endReads > kMaxEndReads) {
-    input->deadline.GiveUp();
-    return AVERROR_EXIT;
-  }
-  return AVERROR_EOF;
-}
-
-std::int64_t SeekFile(void* opaque, std::int64_t offset, int whence) {
-  std::FILE* file = static_cast<MovieInput*>(opaque)->file;
-  if (!file) return AVERROR(EIO);
-  if (whence & AVSEEK_SIZE) {
-    const off_t here = ftello(file);
-    if (fseeko(file, 0, SEEK_END) != 0) return AVERROR(EIO);
-    const off_t size = ftello(file);
-    fseeko(file, here, SEEK_SET);
-    return size;
-  }
-  whence &= ~AVSEEK_FORCE;
-  if (fseeko(file, static_cast<off_t>(offset), whence) != 0) return AVERROR(EIO);
-  return ftello(file);
-}
-
-// A movie reads its own file only: formats that name other files (play
-// lists, concatenations) are refused those files.
-int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
-  return AVERROR(EPERM);
-}
-
 AVPixelFormat OutputFormat(MoviePixels pixels) {
   switch (pixels) {
     case MoviePixels::Rgb565: return AV_PIX_FMT_RGB565LE;
@@ -166,8 +109,7 @@ struct MoviePlayback {
 
   // Set-up.
   AVFormatContext* format = nullptr;
-  AVIOContext* io = nullptr;
-  MovieInput input;
+  GameFileReader reader;  // the game file under the demuxer
   int videoIndex = -1;
   int soundIndex = -1;
   AVCodecContext* video = nullptr;
@@ -226,13 +168,7 @@ struct MoviePlayback {
     avcodec_free_context(&video);
     avcodec_free_context(&sound);
     avformat_close_input(&format);  // also frees a context that never opened
-    if (io) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
-    }
-    if (input.file) std::fclose(input.file);
-    input.file = nullptr;
-    input.deadline.Clear();
+    reader.Close();
     videoIndex = soundIndex = -1;
     originMs = 0;
     frameDurationMs = 40;
@@ -246,15 +182,8 @@ struct MoviePlayback {
     if (!format) return MovieSetupStep::CreateStream;
     // 2. Reading through our own buffer: the demuxer sees the game file
     //    and nothing else.
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kReadBufferBytes));
-    if (buffer) io = avio_alloc_context(buffer, kReadBufferBytes, 0, nullptr, ReadFile, nullptr, SeekFile);
-    if (!io) {
-      av_free(buffer);
-      return MovieSetupStep::PrepareReading;
-    }
-    format->pb = io;
-    format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    format->io_open = RefuseNestedOpen;
+    if (!reader.Prepare()) return MovieSetupStep::PrepareReading;
+    reader.Attach(format);
     // 5. The file, its container and its streams.
     if (!OpenFile(cp932Path)) return MovieSetupStep::OpenFile;
     // 3. The pictures.
@@ -307,24 +236,16 @@ struct MoviePlayback {
   bool OpenFile(std::string_view cp932Path) {
     const std::optional<std::string> host = ResolveGamePath(cp932Path, true);
     if (!host) return false;
-    input.file = std::fopen(host->c_str(), "rb");
-    if (!input.file) return false;
-    io->opaque = &input;
-    // The open and its probe are bounded in bytes and in time.
-    format->interrupt_callback = {&ReadDeadline::Interrupt, &input.deadline};
-    format->probesize = kProbeBytes;
-    format->format_probesize = kFormatProbeBytes;
-    format->max_analyze_duration = kAnalyzeMicroseconds;
-    input.endReads = 0;
-    input.deadline.StartOpen(OpenDeadlineMs());
+    if (!reader.OpenFile(*host)) return false;
+    reader.StartOpen(OpenDeadlineMs());
     if (avformat_open_input(&format, "", nullptr, nullptr) < 0) {
       // A context that failed to open is freed by the demuxer; the buffer
       // stays ours.
       format = nullptr;
       return false;
     }
-    const bool found = avformat_find_stream_info(format, nullptr) >= 0 && !input.deadline.Passed();
-    input.deadline.Clear();
+    const bool found = avformat_find_stream_info(format, nullptr) >= 0 && !reader.deadline.Passed();
+    reader.deadline.Clear();
     return found;
   }
 
@@ -403,10 +324,9 @@ struct MoviePlayback {
   // which ends it as well: a damaged movie stops where its data stops).
   bool ReadPacket() {
     if (demuxEnded) return false;
-    input.endReads = 0;
-    input.deadline.Start(PacketDeadlineMs());
+    reader.Start(PacketDeadlineMs());
     const int read = av_read_frame(format, packet);
-    input.deadline.Clear();
+    reader.deadline.Clear();
     if (read < 0) {
       demuxEnded = true;
       return false;

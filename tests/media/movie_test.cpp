@@ -429,3 +429,27 @@ TEST_F(MovieDecoderTest, ADemuxerStuckAtTheEndOfTheFileIsStopped) {
   EXPECT_LT(ReadSoFar("syscr:") - before, 1000u);
   movie.Close();
 }
+
+// Music and movies read their own file only: a list that names another
+// file (here a concatenation list, which opens the files it names on its
+// own, relative to the working folder for a movie) is not followed.
+TEST_F(MovieDecoderTest, MusicOrAMovieThatNamesAnotherFileIsRefused) {
+  kb::SetGameFolder(folder.path());
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  folder.WriteBytes("other.wav", PcmWave(44100));
+  folder.WriteBytes("list.wav", "ffconcat version 1.0\nfile 'other.wav'\n");
+  kb::MusicError error = kb::MusicError::None;
+  EXPECT_NE(kb::OpenDecodedMusic("other.wav", error), nullptr);
+  EXPECT_EQ(kb::OpenDecodedMusic("list.wav", error), nullptr);
+  EXPECT_EQ(error, kb::MusicError::BadFile);
+
+  folder.WriteBytes("other.mpg", ReadFile(kTestMovies + "silent.mpg"));
+  folder.WriteBytes("list.mpg", "ffconcat version 1.0\nfile 'other.mpg'\n");
+  kb::MovieDecoder movie;
+  EXPECT_EQ(movie.Open("other.mpg", kb::MoviePixels::Rgb565), kb::MovieSetupStep::Done);
+  movie.Close();
+  EXPECT_NE(movie.Open("list.mpg", kb::MoviePixels::Rgb565), kb::MovieSetupStep::Done);
+  movie.Close();
+  std::filesystem::current_path(before);
+}
