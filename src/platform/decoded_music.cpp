@@ -39,7 +39,7 @@ class DecodedMusic final : public MusicVoice {
     format_ = avformat_alloc_context();
     if (!format_ || !reader_.Prepare() || !reader_.OpenFile(hostPath)) return false;
     reader_.Attach(format_);
-    reader_.StartOpen(OpenDeadlineMs());
+    reader_.StartOpen(OpenDeadlineUs());
     if (avformat_open_input(&format_, hostPath.c_str(), nullptr, nullptr) < 0) return false;
     if (avformat_find_stream_info(format_, nullptr) < 0 || reader_.deadline.Passed()) return false;
     reader_.deadline.Clear();
@@ -95,7 +95,7 @@ class DecodedMusic final : public MusicVoice {
     // a file of zeros after its data, or a stream the decoder takes
     // nothing from, would else be read through to its end (gigabytes) in
     // one call of Render.
-    reader_.Start(PacketDeadlineMs());
+    reader_.Start(PacketDeadlineUs());
     struct Clear {
       ReadDeadline& deadline;
       ~Clear() { deadline.Clear(); }

@@ -35,13 +35,13 @@ class GameFileReader {
 
   // The deadline of the work under way; Start and StartOpen also begin a
   // new count of reads at the end of the file.
-  void Start(std::int64_t withinMs) {
+  void Start(std::int64_t withinUs) {
     endReads_ = 0;
-    deadline.Start(withinMs);
+    deadline.Start(withinUs);
   }
-  void StartOpen(std::int64_t withinMs) {
+  void StartOpen(std::int64_t withinUs) {
     endReads_ = 0;
-    deadline.StartOpen(withinMs);
+    deadline.StartOpen(withinUs);
   }
   ReadDeadline deadline;
 

@@ -237,7 +237,7 @@ struct MoviePlayback {
     const std::optional<std::string> host = ResolveGamePath(cp932Path, true);
     if (!host) return false;
     if (!reader.OpenFile(*host)) return false;
-    reader.StartOpen(OpenDeadlineMs());
+    reader.StartOpen(OpenDeadlineUs());
     if (avformat_open_input(&format, "", nullptr, nullptr) < 0) {
       // A context that failed to open is freed by the demuxer; the buffer
       // stays ours.
@@ -324,7 +324,7 @@ struct MoviePlayback {
   // which ends it as well: a damaged movie stops where its data stops).
   bool ReadPacket() {
     if (demuxEnded) return false;
-    reader.Start(PacketDeadlineMs());
+    reader.Start(PacketDeadlineUs());
     const int read = av_read_frame(format, packet);
     reader.deadline.Clear();
     if (read < 0) {

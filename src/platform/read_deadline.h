@@ -27,33 +27,34 @@ inline constexpr std::int64_t kProbeBytes = 4 << 20;
 inline constexpr int kFormatProbeBytes = 256 << 10;
 inline constexpr std::int64_t kAnalyzeMicroseconds = 5'000'000;
 
-// A second for the open, half of it for each later read.  The fuzzing
-// targets, which feed gigabytes of zeros by the thousand, set
-// KB_MEDIA_DEADLINE_MS before the first open to spend less on each.
-inline std::int64_t OpenDeadlineMs() {
-  static const std::int64_t ms = [] {
+// A second for the open, half of it for each later read, in microseconds
+// of the thread's time.  The fuzzing targets, which feed gigabytes of
+// zeros by the thousand, set KB_MEDIA_DEADLINE_MS (milliseconds, a
+// fraction allowed) before the first open to spend less on each.
+inline std::int64_t OpenDeadlineUs() {
+  static const std::int64_t us = [] {
     const char* given = std::getenv("KB_MEDIA_DEADLINE_MS");
-    const long long n = given ? std::atoll(given) : 0;
-    return n > 0 ? static_cast<std::int64_t>(n) : std::int64_t{1000};
+    const double ms = given ? std::strtod(given, nullptr) : 0.0;
+    return ms > 0.0 && ms < 1e9 ? static_cast<std::int64_t>(ms * 1000.0) : std::int64_t{1'000'000};
   }();
-  return ms;
+  return us;
 }
-inline std::int64_t PacketDeadlineMs() { return OpenDeadlineMs() / 2; }
+inline std::int64_t PacketDeadlineUs() { return OpenDeadlineUs() / 2; }
 
 class ReadDeadline {
  public:
-  void Start(std::int64_t withinMs) {
-    withinMs_ = withinMs;
+  void Start(std::int64_t withinUs) {
+    withinUs_ = withinUs;
     startWallNs_ = WallNs();
-    until_ = ThreadUs() + withinMs * 1000;
+    until_ = ThreadUs() + withinUs;
     watchQuit_ = false;
     quitCheckedNs_ = startWallNs_ - 1'000'000;  // the first question is asked at once
   }
   // The deadline of an open, which the game's thread waits on: it passes
   // at once when the player asks to end the game (Esc, the close box, a
   // signal), so the game ends without waiting for the open to give up.
-  void StartOpen(std::int64_t withinMs) {
-    Start(withinMs);
+  void StartOpen(std::int64_t withinUs) {
+    Start(withinUs);
     watchQuit_ = true;
   }
   void Clear() {
@@ -76,7 +77,7 @@ class ReadDeadline {
     if (until_ == kNever) return false;
     if (until_ == kGaveUp) return true;
     const std::int64_t now = WallNs();
-    if (now - startWallNs_ >= (withinMs_ - 1) * 1'000'000 && ThreadUs() > until_) return true;
+    if (now - startWallNs_ >= (withinUs_ - 1000) * 1000 && ThreadUs() > until_) return true;
     if (!watchQuit_ || now - quitCheckedNs_ < 1'000'000) return false;
     quitCheckedNs_ = now;
     return QuitPendingNow();
@@ -100,7 +101,7 @@ class ReadDeadline {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
   }
   std::int64_t until_ = kNever;  // in microseconds of the thread's time
-  std::int64_t withinMs_ = 0;
+  std::int64_t withinUs_ = 0;
   std::int64_t startWallNs_ = 0;
   mutable std::int64_t quitCheckedNs_ = 0;
   bool watchQuit_ = false;
