@@ -1,6 +1,7 @@
 #pragma once
-// A fuzzing run's own folder under /tmp, for the game files its inputs
-// become.  It is removed when the run ends: libFuzzer's timed end exits, so
+// A fuzzing run's own folder, for the game files its inputs become: in
+// memory (/dev/shm) where the system has that, else under /tmp, where each
+// input's file went to the disk.  It is removed when the run ends: libFuzzer's timed end exits, so
 // an exit handler removes it, and its name is kept where no exit handler
 // destroys it first.  A run that crashed or was killed cannot remove its
 // own: its name carries the run's process number, and the next run removes
@@ -20,10 +21,20 @@ namespace kbfuzz {
 
 inline const std::string* runFolder = nullptr;
 
-// Removes /tmp/kb-fuzz-NAME-PID-XXXXXX folders whose process has ended.
+// Where the run folders are made.
+inline const char* RunFolderBase() {
+  static const char* const base = [] {
+    std::error_code error;
+    return std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm"
+                                                                                                    : "/tmp";
+  }();
+  return base;
+}
+
+// Removes BASE/kb-fuzz-NAME-PID-XXXXXX folders whose process has ended.
 inline void RemoveFoldersOfEndedRuns() {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/tmp", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(RunFolderBase(), error)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("kb-fuzz-", 0) != 0) continue;
     // The process number lies between the last two dashes.
@@ -42,7 +53,7 @@ inline void RemoveFoldersOfEndedRuns() {
 inline const std::string& RunFolder(const char* name) {
   if (runFolder) return *runFolder;
   RemoveFoldersOfEndedRuns();
-  std::string pattern = std::string("/tmp/kb-fuzz-") + name + "-" + std::to_string(getpid()) + "-XXXXXX";
+  std::string pattern = std::string(RunFolderBase()) + "/kb-fuzz-" + name + "-" + std::to_string(getpid()) + "-XXXXXX";
   if (!mkdtemp(pattern.data())) std::abort();
   runFolder = new std::string(pattern);
   std::atexit([] {
