@@ -419,9 +419,12 @@ TEST_F(MovieDecoderTest, SoundThatChangesItsChannelsMidwayIsDroppedNotConverted)
 // A damaged WMV header on which the demuxer seeks back and reads at the end
 // of the file again and again (found by the movie fuzzer: tens of
 // thousands of reads until the open's second was up) is refused after a
-// few dozen reads at the end.
+// few dozen reads at the end.  The file is not among the fuzzer's seeds:
+// its variations spend their time in the demuxer's header records, and the
+// fuzzer reached no less without them.
 TEST_F(MovieDecoderTest, ADemuxerStuckAtTheEndOfTheFileIsStopped) {
-  folder.WriteBytes("m.wmv", ReadFile(kTestMovies + "asf-header-read-at-the-end-again-and-again.wmv"));
+  folder.WriteBytes("m.wmv", ReadFile(std::string(KB_SOURCE_DIR) +
+                                      "/tests/data/damaged/asf-header-read-at-the-end-again-and-again.wmv"));
   kb::SetGameFolder(folder.path());
   kb::MovieDecoder movie;
   const std::uint64_t before = ReadSoFar("syscr:");
