@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "display/pixel_rows.h"
+#include "display/screen_region.h"
 #include "display/surface_set.h"
 
 namespace kb {
@@ -49,15 +50,13 @@ void ToneUnderKeyedCopy(Surface& dest, int x, int y, int w, int h, int level, bo
   // Tone's pixel pairs: with an odd width the rightmost column is copied
   // over but not toned.
   const int tonedEnd = bpp == 2 ? x + w / 2 * 2 : x + w;
-  const Rect a = dest.Drawable();
-  const int x0 = std::max(x, a.x), y0 = std::max(y, a.y);
-  const int x1 = std::min(x + w, a.x + a.w), y1 = std::min(y + h, a.y + a.h);
-  if (x0 >= x1 || y0 >= y1) return;
-  const int toned = std::max(std::min(tonedEnd, a.x + a.w) - x0, 0);
+  const Rect c = Intersect(Rect{x, y, w, h}, dest.Drawable());
+  if (IsEmpty(c)) return;
+  const int toned = std::max(std::min(tonedEnd, c.x + c.w) - c.x, 0);
   const ToneChange tone{displayState.pixelFormat, level, toWhite};
-  ToneUnderKeyedRows(dest.Row(y0) + x0 * bpp, static_cast<std::size_t>(dest.pitch),
-                     src.Row(y0 - y) + (x0 - x) * bpp, static_cast<std::size_t>(src.pitch), x1 - x0, toned,
-                     y1 - y0, tone, src.key);
+  ToneUnderKeyedRows(dest.Row(c.y) + c.x * bpp, static_cast<std::size_t>(dest.pitch),
+                     src.Row(c.y - y) + (c.x - x) * bpp, static_cast<std::size_t>(src.pitch), c.w, toned, c.h,
+                     tone, src.key);
 }
 
 void Darken(Surface& surface, int x, int y, int w, int h, int level) { Tone(surface, x, y, w, h, level, false); }

@@ -285,19 +285,29 @@ ToneWords PrepareToneWords(const ToneChange& t) {
   return w;
 }
 
+// The words of a tone change in every lane of a 128-bit vector, and eight
+// pixels changed with them.
+struct ToneWords128 {
+  explicit ToneWords128(const ToneWords& w)
+      : kept(_mm_set1_epi16(static_cast<short>(w.kept))), quarter(_mm_set1_epi16(static_cast<short>(w.quarter))),
+        half(_mm_set1_epi16(static_cast<short>(w.half))), less(_mm_set1_epi16(static_cast<short>(w.less))),
+        add(_mm_set1_epi16(static_cast<short>(w.add))) {}
+  __m128i kept, quarter, half, less, add;
+};
+inline __m128i Toned128(__m128i p, const ToneWords128& w) {
+  const __m128i p2 = _mm_srli_epi16(p, 2), p1 = _mm_srli_epi16(p, 1);
+  __m128i out = _mm_add_epi16(_mm_and_si128(p, w.kept), _mm_and_si128(p2, w.quarter));
+  out = _mm_add_epi16(out, _mm_and_si128(p1, w.half));
+  out = _mm_sub_epi16(out, _mm_and_si128(p2, w.less));
+  return _mm_add_epi16(out, w.add);
+}
+
 int ToneRow16Simd(std::uint8_t* row, int count, const ToneWords& w) {
-  const __m128i kept = _mm_set1_epi16(static_cast<short>(w.kept)), quarter = _mm_set1_epi16(static_cast<short>(w.quarter)),
-                half = _mm_set1_epi16(static_cast<short>(w.half)), less = _mm_set1_epi16(static_cast<short>(w.less)),
-                add = _mm_set1_epi16(static_cast<short>(w.add));
+  const ToneWords128 v(w);
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     __m128i* at = reinterpret_cast<__m128i*>(row + 2 * i);
-    const __m128i p = _mm_loadu_si128(at);
-    const __m128i p2 = _mm_srli_epi16(p, 2), p1 = _mm_srli_epi16(p, 1);
-    __m128i out = _mm_add_epi16(_mm_and_si128(p, kept), _mm_and_si128(p2, quarter));
-    out = _mm_add_epi16(out, _mm_and_si128(p1, half));
-    out = _mm_sub_epi16(out, _mm_and_si128(p2, less));
-    _mm_storeu_si128(at, _mm_add_epi16(out, add));
+    _mm_storeu_si128(at, Toned128(_mm_loadu_si128(at), v));
   }
   return i;
 }
@@ -324,6 +334,11 @@ __attribute__((target("avx2"))) int ToneRow16Avx2(std::uint8_t* row, int count, 
 struct ToneWords512 {
   __m512i kept, quarter, half, less, add;
 };
+__attribute__((target("avx512f,avx512bw"))) inline ToneWords512 Words512(const ToneWords& w) {
+  return {_mm512_set1_epi16(static_cast<short>(w.kept)), _mm512_set1_epi16(static_cast<short>(w.quarter)),
+          _mm512_set1_epi16(static_cast<short>(w.half)), _mm512_set1_epi16(static_cast<short>(w.less)),
+          _mm512_set1_epi16(static_cast<short>(w.add))};
+}
 __attribute__((target("avx512f,avx512bw"))) inline __m512i Toned512(__m512i p, const ToneWords512& w) {
   const __m512i p2 = _mm512_srli_epi16(p, 2), p1 = _mm512_srli_epi16(p, 1);
   __m512i out = _mm512_add_epi16(_mm512_and_si512(p, w.kept), _mm512_and_si512(p2, w.quarter));
@@ -336,10 +351,7 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i Toned512(__m512i p, c
 // of the row through a mask of the pixels that remain.
 __attribute__((target("avx512f,avx512bw"))) inline int ToneRow16Avx512(std::uint8_t* row, int count,
                                                                        const ToneWords& w) {
-  const ToneWords512 v{
-      _mm512_set1_epi16(static_cast<short>(w.kept)), _mm512_set1_epi16(static_cast<short>(w.quarter)),
-      _mm512_set1_epi16(static_cast<short>(w.half)), _mm512_set1_epi16(static_cast<short>(w.less)),
-      _mm512_set1_epi16(static_cast<short>(w.add))};
+  const ToneWords512 v = Words512(w);
   int i = 0;
   // A head up to the next 64-byte boundary, so that no run of the loop
   // reads or writes across two cache lines.
@@ -364,10 +376,7 @@ __attribute__((target("avx512f,avx512bw"))) inline int ToneRow16Avx512(std::uint
 // at a time with AVX-512, the rest through a mask.
 __attribute__((target("avx512f,avx512bw"))) inline int ToneUnderKeyedRow16Avx512(
     std::uint8_t* row, const std::uint8_t* top, int count, const ToneWords& w, std::uint16_t key) {
-  const ToneWords512 v{
-      _mm512_set1_epi16(static_cast<short>(w.kept)), _mm512_set1_epi16(static_cast<short>(w.quarter)),
-      _mm512_set1_epi16(static_cast<short>(w.half)), _mm512_set1_epi16(static_cast<short>(w.less)),
-      _mm512_set1_epi16(static_cast<short>(w.add))};
+  const ToneWords512 v = Words512(w);
   const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
   int i = 0;
   for (; i + 32 <= count; i += 32) {
@@ -391,19 +400,12 @@ __attribute__((target("avx512f,avx512bw"))) inline int ToneUnderKeyedRow16Avx512
 // The same eight pixels at a time with SSE2.
 int ToneUnderKeyedRow16Simd(std::uint8_t* row, const std::uint8_t* top, int count, const ToneWords& w,
                             std::uint16_t key) {
-  const __m128i kept = _mm_set1_epi16(static_cast<short>(w.kept)),
-                quarter = _mm_set1_epi16(static_cast<short>(w.quarter)),
-                half = _mm_set1_epi16(static_cast<short>(w.half)),
-                less = _mm_set1_epi16(static_cast<short>(w.less)),
-                add = _mm_set1_epi16(static_cast<short>(w.add)), k = _mm_set1_epi16(static_cast<short>(key));
+  const ToneWords128 v(w);
+  const __m128i k = _mm_set1_epi16(static_cast<short>(key));
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     __m128i* at = reinterpret_cast<__m128i*>(row + 2 * i);
-    const __m128i p = _mm_loadu_si128(at);
-    const __m128i p2 = _mm_srli_epi16(p, 2), p1 = _mm_srli_epi16(p, 1);
-    __m128i out = _mm_add_epi16(_mm_and_si128(p, kept), _mm_and_si128(p2, quarter));
-    out = _mm_add_epi16(out, _mm_and_si128(p1, half));
-    out = _mm_add_epi16(_mm_sub_epi16(out, _mm_and_si128(p2, less)), add);
+    const __m128i out = Toned128(_mm_loadu_si128(at), v);
     const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 2 * i));
     const __m128i isKey = _mm_cmpeq_epi16(t, k);
     _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(isKey, out), _mm_andnot_si128(isKey, t)));
@@ -685,12 +687,24 @@ const ToneWords& WordsOf(const ToneChange& tone) {
 }  // namespace
 #endif
 
+#if KB_PIXEL_SIMD
+namespace {
+// Whether `rows` rows of `count` pixels go to the AVX-512 row loops (16-bit
+// pixels, SIMD in use, a processor that has it); if so, their bytes are
+// counted here.
+bool RowsGoToAvx512(int bytesPerPixel, int count, int rows) {
+  if (bytesPerPixel != 2 || !UseSimd() || !HaveAvx512()) return false;
+  bytesWritten += static_cast<std::uint64_t>(count) * 2 * static_cast<std::uint64_t>(rows);
+  return true;
+}
+}  // namespace
+#endif
+
 void KeyedOverRows(std::uint8_t* dst, const std::uint8_t* top, const std::uint8_t* under, std::size_t pitch,
                    int count, int rows, int bytesPerPixel, std::uint32_t key) {
   if (count <= 0 || rows <= 0) return;
 #if KB_PIXEL_SIMD
-  if (bytesPerPixel == 2 && UseSimd() && HaveAvx512()) {
-    bytesWritten += static_cast<std::uint64_t>(count) * 2 * static_cast<std::uint64_t>(rows);
+  if (RowsGoToAvx512(bytesPerPixel, count, rows)) {
     KeyedOverRows16Avx512(dst, top, under, pitch, count, rows, static_cast<std::uint16_t>(key));
     return;
   }
@@ -769,8 +783,7 @@ void KeyedCopyRows(std::uint8_t* dst, std::size_t dstPitch, const std::uint8_t* 
                    int count, int rows, int bytesPerPixel, std::uint32_t key) {
   if (count <= 0 || rows <= 0) return;
 #if KB_PIXEL_SIMD
-  if (bytesPerPixel == 2 && UseSimd() && HaveAvx512()) {
-    bytesWritten += static_cast<std::uint64_t>(count) * 2 * static_cast<std::uint64_t>(rows);
+  if (RowsGoToAvx512(bytesPerPixel, count, rows)) {
     KeyedCopyRows16Avx512(dst, dstPitch, src, srcPitch, count, rows, static_cast<std::uint16_t>(key));
     return;
   }
@@ -782,8 +795,7 @@ void KeyedCopyRows(std::uint8_t* dst, std::size_t dstPitch, const std::uint8_t* 
 void ToneRows(std::uint8_t* row, std::size_t pitch, int count, int rows, const ToneChange& tone) {
   if (count <= 0 || rows <= 0) return;
 #if KB_PIXEL_SIMD
-  if (tone.format.bytesPerPixel == 2 && UseSimd() && HaveAvx512()) {
-    bytesWritten += static_cast<std::uint64_t>(count) * 2 * static_cast<std::uint64_t>(rows);
+  if (RowsGoToAvx512(tone.format.bytesPerPixel, count, rows)) {
     ToneRows16Avx512(row, pitch, count, rows, WordsOf(tone));
     return;
   }
@@ -796,8 +808,7 @@ void ToneUnderKeyedRows(std::uint8_t* row, std::size_t pitch, const std::uint8_t
   if (count <= 0 || rows <= 0) return;
   toned = toned < 0 ? 0 : toned > count ? count : toned;
 #if KB_PIXEL_SIMD
-  if (tone.format.bytesPerPixel == 2 && UseSimd() && HaveAvx512()) {
-    bytesWritten += static_cast<std::uint64_t>(count) * 2 * static_cast<std::uint64_t>(rows);
+  if (RowsGoToAvx512(tone.format.bytesPerPixel, count, rows)) {
     ToneUnderKeyedRows16Avx512(row, pitch, top, topPitch, count, toned, rows, WordsOf(tone),
                                static_cast<std::uint16_t>(key));
     return;
